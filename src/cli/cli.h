@@ -1,0 +1,43 @@
+#pragma once
+
+#include "connectionparams.h"
+#include "inifile.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+
+class QTextStream;
+
+// What every command of the `sorvani` command line shares: the settings file of the
+// program folder, the connection it names, and the two output streams.
+namespace cli {
+
+struct Command
+{
+    const char *name;
+    const char *usage;   // arguments after the name
+    const char *summary; // one line
+    std::function<int(const QStringList &args)> run;
+};
+
+const QList<Command> &commands();
+
+QTextStream &out();
+QTextStream &err();
+
+// "sorvani.ini" of the program folder.
+IniFile settings();
+// The connection of section `login`, opened under the given name; on failure prints
+// which server and what it answered, and returns an invalid database.
+QSqlDatabase connect(const ConnectionParams &params, const QString &connectionName = QStringLiteral("cli"));
+
+// Value of "--name VALUE" in args (removed from args), or the default.
+QString takeOption(QStringList &args, const QString &name, const QString &defaultValue = {});
+bool takeFlag(QStringList &args, const QString &name);
+
+// Exit status 1 with a message on standard error.
+int fail(const QString &message);
+
+} // namespace cli

@@ -1,0 +1,95 @@
+#include "ayarlar.h"
+#include "cli.h"
+#include "clock.h"
+#include "database.h"
+#include "dberror.h"
+#include "programfolder.h"
+#include "schema.h"
+#include "sqlliteral.h"
+#include "sqlsession.h"
+#include "upgrade.h"
+
+#include <QTextStream>
+
+namespace cli {
+
+namespace {
+
+QString storedVersion(SqlSession &s)
+{
+    try {
+        const SqlRows r = s.select(QStringLiteral("select v1, v2, v3, v4 from version where id=%1").arg(sql::quote(1)));
+        if (r.isEmpty())
+            return QStringLiteral("none");
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg(r.value(0, 0).toInt())
+            .arg(r.value(0, 1).toInt())
+            .arg(r.value(0, 2).toInt())
+            .arg(r.value(0, 3).toInt());
+    } catch (const DbError &) {
+        return QStringLiteral("none");
+    }
+}
+
+} // namespace
+
+int runInit(const QStringList &)
+{
+    const ConnectionParams params = Ayarlar::read(settings()).login;
+    ConnectionParams server = params;
+    server.database.clear();
+    bool createdDatabase = false;
+    {
+        QSqlDatabase db = connect(server, QStringLiteral("cli_server"));
+        if (!db.isValid())
+            return 1;
+        SqlSession s(db);
+        const SqlRows existing = s.select(
+            QStringLiteral("select schema_name from information_schema.schemata where schema_name=%1")
+                .arg(sql::quote(params.database)));
+        if (existing.isEmpty()) {
+            s.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(params.database));
+            createdDatabase = true;
+        }
+        db = QSqlDatabase();
+        Database::close(QStringLiteral("cli_server"));
+    }
+    QSqlDatabase db = connect(params);
+    if (!db.isValid())
+        return 1;
+    SqlSession s(db);
+    try {
+        if (!Schema::create(s)) {
+            out() << "database " << params.database << " already holds the system's tables; nothing changed" << Qt::endl;
+            return 0;
+        }
+    } catch (const DbError &e) {
+        if (createdDatabase)
+            s.exec(QStringLiteral("DROP DATABASE `%1`").arg(params.database));
+        return fail(QStringLiteral("%1: %2").arg(params.describe(), e.text()));
+    }
+    out() << "database " << params.database << " created at schema " << Schema::versionText() << Qt::endl;
+    return 0;
+}
+
+int runUpgrade(const QStringList &)
+{
+    const ConnectionParams params = Ayarlar::read(settings()).login;
+    QSqlDatabase db = connect(params);
+    if (!db.isValid())
+        return 1;
+    SqlSession s(db);
+    out() << "version before: " << storedVersion(s) << Qt::endl;
+    SystemClock clock;
+    SchemaUpgrade upgrade(s, params.database, ProgramFolder::path(), clock);
+    try {
+        upgrade.run();
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("upgrade failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    out() << "version after: " << storedVersion(s) << Qt::endl;
+    out() << "backup: " << (upgrade.backupFile().isEmpty() ? QStringLiteral("none") : upgrade.backupFile()) << Qt::endl;
+    return 0;
+}
+
+} // namespace cli

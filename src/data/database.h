@@ -1,0 +1,18 @@
+#pragma once
+
+#include "connectionparams.h"
+
+#include <QSqlDatabase>
+
+namespace Database {
+
+// Opens a connection under the given Qt connection name (one per thread), sets the
+// character set and the non-strict SQL mode the system relies on, and returns it.
+// Throws DbError naming the server and giving the server's answer. With an empty
+// database name the connection is made to the server only.
+QSqlDatabase open(const ConnectionParams &params, const QString &connectionName);
+
+// Closes and forgets the named connection.
+void close(const QString &connectionName);
+
+} // namespace Database

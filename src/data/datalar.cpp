@@ -1,0 +1,131 @@
+#include "datalar.h"
+
+#include "database.h"
+#include "dberror.h"
+#include "inifile.h"
+#include "programfolder.h"
+#include "schema.h"
+#include "sqlsession.h"
+#include "upgrade.h"
+
+const QString Tdatalar::kConnectionName = QStringLiteral("baglanti");
+
+Tdatalar::Tdatalar(const IniFile &ini, const Clock &clock, ErrorReporter showError, QObject *parent)
+    : QObject(parent)
+    , m_ini(ini)
+    , m_clock(clock)
+    , m_showError(std::move(showError))
+{}
+
+Tdatalar::~Tdatalar()
+{
+    const bool had = m_baglanti.isValid();
+    // Models and queries hold the connection; they go before it is removed.
+    qDeleteAll(findChildren<DataSet *>());
+    m_islemtable = QSqlQuery();
+    m_walker = QSqlQuery();
+    m_isci.reset();
+    m_baglanti = QSqlDatabase();
+    if (had)
+        Database::close(kConnectionName);
+}
+
+bool Tdatalar::isConnected() const
+{
+    return m_baglanti.isValid() && m_baglanti.isOpen();
+}
+
+void Tdatalar::fail(const QString &message)
+{
+    m_lastError = message;
+    if (m_showError)
+        m_showError(message);
+}
+
+bool Tdatalar::DataModuleCreate()
+{
+    // 1-2: settings; a non-numeric `kotaasimi` or `ekcikissaat` stops here.
+    try {
+        m_ayarlar = Ayarlar::read(m_ini);
+    } catch (const SettingsError &e) {
+        fail(e.message());
+        return false;
+    }
+
+    // 3: connect.
+    try {
+        m_baglanti = Database::open(m_ayarlar.login, kConnectionName);
+    } catch (const DbError &e) {
+        fail(e.text());
+        return false;
+    }
+    m_isci = std::make_unique<SqlSession>(m_baglanti);
+    m_islemtable = QSqlQuery(m_baglanti);
+    m_walker = QSqlQuery(m_baglanti);
+
+    // 4: version check and upgrade. A database that holds none of the system's
+    // tables is created whole at the current schema instead of being half-upgraded.
+    try {
+        if (!Schema::hasAnyTable(*m_isci)) {
+            Schema::create(*m_isci);
+        } else {
+            SchemaUpgrade upgrade(*m_isci, m_ayarlar.login.database, ProgramFolder::path(), m_clock);
+            upgrade.run();
+            m_backupFile = upgrade.backupFile();
+        }
+    } catch (const DbError &e) {
+        fail(e.text());
+        return false;
+    }
+
+    // 5-7: data sets, the movement log emptied, the live view.
+    try {
+        createDataSets();
+        for (DataSet *ds : {cihaztable, ozeltable, gruptable, plantable, guntable, gundetaytable, molatable, kapitable,
+                            personeltable, giriscikistable, hesapsonuctable, sirkettable, departmantable, bolumtable,
+                            SilinenPersonelTable})
+            ds->open();
+        m_isci->exec(QStringLiteral("truncate hareketler"));
+        harekettable->open();
+    } catch (const DbError &e) {
+        fail(e.text());
+        return false;
+    }
+    return true;
+}
+
+void Tdatalar::createDataSets()
+{
+    auto make = [this](const char *table, const char *sortColumn = nullptr) {
+        auto *ds = new DataSet(QString::fromLatin1(table), m_baglanti, this);
+        if (sortColumn)
+            ds->setSortColumn(QString::fromLatin1(sortColumn));
+        return ds;
+    };
+    gruptable = make("grup", "id");
+    plantable = make("plan", "tarih");
+    guntable = make("gun");
+    gundetaytable = make("gun_detay");
+    molatable = make("mola", "id");
+    cihaztable = make("cihazlar");
+    kapitable = make("kapilar");
+    personeltable = make("personel_kartlari", "kartno");
+    giriscikistable = make("personel_giriscikis", "id");
+    ozeltable = make("ozel_plan");
+    hesapsonuctable = make("hesapsonuc", "id");
+    sirkettable = make("kodlar_sirket");
+    departmantable = make("kodlar_departman");
+    bolumtable = make("kodlar_bolum");
+    SilinenPersonelTable = make("silinen_personel_kartlari", "kartno");
+    harekettable = make("hareketler", "id");
+
+    plantable->setMaster(gruptable, QStringLiteral("grup_id"));
+    gundetaytable->setMaster(guntable, QStringLiteral("gun_id"));
+    molatable->setMaster(guntable, QStringLiteral("gun_id"));
+    giriscikistable->setMaster(personeltable, QStringLiteral("personel_id"));
+    ozeltable->setMaster(personeltable, QStringLiteral("personel_id"));
+
+    // After a post the groups and breaks forms' new-row mark is cleared.
+    for (DataSet *ds : {gruptable, molatable, guntable, gundetaytable})
+        connect(ds, &DataSet::afterPost, this, [this] { yeniKayit = false; });
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ayarlar.h"
+#include "dataset.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class IniFile;
+class SqlSession;
+
+// The management program's data module: settings, the connection, the start-up
+// housekeeping on the database, the shared data sets and their hooks.
+class Tdatalar : public QObject
+{
+    Q_OBJECT
+public:
+    using ErrorReporter = std::function<void(const QString &message)>;
+
+    // `showError` presents start-up failures (the program's error box).
+    Tdatalar(const IniFile &ini, const Clock &clock, ErrorReporter showError, QObject *parent = nullptr);
+    ~Tdatalar() override;
+
+    // The start-up, steps 1 to 7. Returns whether the connection is open afterwards
+    // and every step ran.
+    bool DataModuleCreate();
+
+    bool isConnected() const;
+    QSqlDatabase baglanti() const { return m_baglanti; }
+    SqlSession &isci() { return *m_isci; }
+    QSqlQuery &islemtable() { return m_islemtable; }
+    QSqlQuery &walker() { return m_walker; }
+
+    const Ayarlar &ayarlar() const { return m_ayarlar; }
+    QString backupFile() const { return m_backupFile; } // written by this start's upgrade
+    QString lastError() const { return m_lastError; }
+
+    // The "new row pending" mark of the groups and breaks forms.
+    bool yeniKayit = false;
+
+    DataSet *gruptable = nullptr;
+    DataSet *plantable = nullptr;
+    DataSet *guntable = nullptr;
+    DataSet *gundetaytable = nullptr;
+    DataSet *molatable = nullptr;
+    DataSet *cihaztable = nullptr;
+    DataSet *kapitable = nullptr;
+    DataSet *personeltable = nullptr;
+    DataSet *giriscikistable = nullptr;
+    DataSet *ozeltable = nullptr;
+    DataSet *hesapsonuctable = nullptr;
+    DataSet *sirkettable = nullptr;
+    DataSet *departmantable = nullptr;
+    DataSet *bolumtable = nullptr;
+    DataSet *SilinenPersonelTable = nullptr;
+    DataSet *harekettable = nullptr;
+
+    static const QString kConnectionName;
+
+private:
+    void createDataSets();
+    void fail(const QString &message);
+
+    const IniFile &m_ini;
+    const Clock &m_clock;
+    ErrorReporter m_showError;
+    Ayarlar m_ayarlar;
+    QSqlDatabase m_baglanti;
+    std::unique_ptr<SqlSession> m_isci;
+    QSqlQuery m_islemtable;
+    QSqlQuery m_walker;
+    QString m_backupFile;
+    QString m_lastError;
+};

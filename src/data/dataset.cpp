@@ -1,0 +1,164 @@
+#include "dataset.h"
+
+#include "dberror.h"
+#include "sqlliteral.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+DataSet::DataSet(const QString &table, const QSqlDatabase &db, QObject *parent)
+    : QSqlTableModel(parent, db)
+{
+    setTable(table);
+    setEditStrategy(QSqlTableModel::OnManualSubmit);
+}
+
+void DataSet::setSortColumn(const QString &column)
+{
+    setSort(fieldIndex(column), Qt::AscendingOrder);
+}
+
+void DataSet::setMaster(DataSet *master, const QString &detailColumn)
+{
+    m_master = master;
+    m_detailColumn = detailColumn;
+    connect(master, &DataSet::currentRowChanged, this, [this] {
+        if (m_open)
+            followMaster();
+    });
+}
+
+void DataSet::select_()
+{
+    if (!select())
+        throw DbError::fromSqlError(lastError(), selectStatement());
+}
+
+void DataSet::followMaster()
+{
+    if (m_master) {
+        const QVariant id = m_master->currentId();
+        if (id.isValid() && !id.isNull())
+            setFilter(QStringLiteral("`%1` = %2").arg(m_detailColumn, sql::quote(id.toString())));
+        else
+            setFilter(QStringLiteral("1 = 0"));
+    }
+    select_();
+    m_editing = false;
+    setCurrentRow(rowCount() > 0 ? 0 : -1);
+}
+
+void DataSet::open()
+{
+    followMaster();
+    m_open = true;
+}
+
+void DataSet::refresh()
+{
+    const QVariant id = currentId();
+    select_();
+    m_editing = false;
+    int row = rowCount() > 0 ? 0 : -1;
+    if (id.isValid()) {
+        const int col = fieldIndex(QStringLiteral("id"));
+        for (;;) {
+            bool found = false;
+            for (int r = 0; r < rowCount(); ++r) {
+                if (QSqlTableModel::data(index(r, col)) == id) {
+                    row = r;
+                    found = true;
+                    break;
+                }
+            }
+            if (found || !canFetchMore())
+                break;
+            fetchMore();
+        }
+    }
+    m_current = -2; // force the signal
+    setCurrentRow(row);
+}
+
+void DataSet::setCurrentRow(int row)
+{
+    if (row >= rowCount())
+        row = rowCount() - 1;
+    if (row == m_current)
+        return;
+    m_current = row;
+    Q_EMIT currentRowChanged(row);
+}
+
+QVariant DataSet::currentValue(const QString &column) const
+{
+    if (m_current < 0 || m_current >= rowCount())
+        return {};
+    return QSqlTableModel::data(index(m_current, fieldIndex(column)));
+}
+
+int DataSet::rowCountAll()
+{
+    while (canFetchMore())
+        fetchMore();
+    return rowCount();
+}
+
+int DataSet::append()
+{
+    rowCountAll();
+    const int row = rowCount();
+    insertRow(row);
+    if (m_master) {
+        const QVariant id = m_master->currentId();
+        QSqlTableModel::setData(index(row, fieldIndex(m_detailColumn)), id);
+    }
+    m_current = -2;
+    setCurrentRow(row);
+    m_editing = true;
+    Q_EMIT afterInsert();
+    return row;
+}
+
+bool DataSet::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const bool ok = QSqlTableModel::setData(index, value, role);
+    if (ok && role == Qt::EditRole && !m_editing) {
+        m_editing = true;
+        Q_EMIT afterEdit();
+    }
+    return ok;
+}
+
+void DataSet::post()
+{
+    if (!submitAll())
+        throw DbError::fromSqlError(lastError());
+    Q_EMIT afterPost();
+    refresh();
+}
+
+void DataSet::cancel()
+{
+    revertAll();
+    m_editing = false;
+    if (m_current >= rowCount())
+        setCurrentRow(rowCount() - 1);
+}
+
+void DataSet::removeCurrent()
+{
+    if (m_current < 0)
+        return;
+    Q_EMIT beforeDelete();
+    const int row = m_current;
+    removeRow(row);
+    if (!submitAll()) {
+        const DbError e = DbError::fromSqlError(lastError());
+        revertAll();
+        throw e;
+    }
+    Q_EMIT afterDelete();
+    m_current = -2;
+    setCurrentRow(qMin(row, rowCount() - 1));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QSqlTableModel>
+
+// An editable data set over one table: the rows a window shows and changes, with a
+// current row, an optional master whose current row chooses the rows shown (only
+// those rows are read), and the events the windows hook into. Changes are kept until
+// post(); a change sends only the changed columns and finds the row by its key.
+class DataSet : public QSqlTableModel
+{
+    Q_OBJECT
+public:
+    DataSet(const QString &table, const QSqlDatabase &db, QObject *parent = nullptr);
+
+    // Rows sorted by this column (ascending).
+    void setSortColumn(const QString &column);
+    // Follow the master's current row: show rows whose `detailColumn` equals the
+    // master's `id`; a new row takes the master's `id` there.
+    void setMaster(DataSet *master, const QString &detailColumn);
+    DataSet *master() const { return m_master; }
+
+    // Reads the rows; throws DbError.
+    void open();
+    bool isOpen() const { return m_open; }
+    // Reads again and stays on the row with the same id where it still exists.
+    void refresh();
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    QVariant currentValue(const QString &column) const;
+    QVariant currentId() const { return currentValue(QStringLiteral("id")); }
+    int rowCountAll(); // every row, fetching what is not read yet
+
+    // Appends a row (and makes it current); fills the master link.
+    int append();
+    // Sends every pending change; throws DbError, keeping the changes.
+    void post();
+    // Drops pending changes.
+    void cancel();
+    // Deletes the current row at once; throws DbError.
+    void removeCurrent();
+    bool hasPendingChanges() const { return isDirty(); }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void currentRowChanged(int row);
+    void afterInsert();
+    void afterEdit();
+    void afterPost();
+    void beforeDelete();
+    void afterDelete();
+
+private:
+    void followMaster();
+    void select_();
+
+    QPointer<DataSet> m_master;
+    QString m_detailColumn;
+    int m_current = -1;
+    bool m_open = false;
+    bool m_editing = false; // a change since the last post
+};

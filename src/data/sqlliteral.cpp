@@ -1,0 +1,34 @@
+#include "sqlliteral.h"
+
+namespace sql {
+
+QString escape(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case 0: out += QLatin1String("\\0"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\'': out += QLatin1String("\\'"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case 0x1a: out += QLatin1String("\\Z"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString quote(const QString &value)
+{
+    return QLatin1Char('"') + escape(value) + QLatin1Char('"');
+}
+
+QString quote(qint64 value)
+{
+    return QLatin1Char('"') + QString::number(value) + QLatin1Char('"');
+}
+
+} // namespace sql

@@ -1,0 +1,170 @@
+#include "sqlsession.h"
+
+#include "dberror.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+SqlRows SqlRows::failedResult(int errorNumber, const QString &text, const QString &sql)
+{
+    SqlRows rows;
+    rows.m_failed = true;
+    rows.m_errorNumber = errorNumber;
+    rows.m_errorText = text;
+    rows.m_sql = sql;
+    return rows;
+}
+
+void SqlRows::check() const
+{
+    if (m_failed)
+        throw DbError(m_errorNumber, m_errorText, m_sql);
+}
+
+int SqlRows::size() const
+{
+    check();
+    return int(m_rows.size());
+}
+
+QVariant SqlRows::value(int row, int column) const
+{
+    check();
+    Q_ASSERT(row >= 0 && row < m_rows.size());
+    const QVariantList &r = m_rows.at(row);
+    return column >= 0 && column < r.size() ? r.at(column) : QVariant();
+}
+
+QVariant SqlRows::value(int row, const QString &column) const
+{
+    return value(row, this->column(column));
+}
+
+int SqlRows::column(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+SqlSession::SqlSession(const QSqlDatabase &db)
+    : m_db(db)
+{}
+
+bool SqlSession::run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        const DbError e = DbError::fromSqlError(q.lastError(), sql);
+        *errorNumber = e.number();
+        *errorText = e.text();
+        return false;
+    }
+    if (affected)
+        *affected = q.numRowsAffected();
+    if (rows && q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        rows->m_columns.clear();
+        for (int i = 0; i < n; ++i)
+            rows->m_columns << rec.fieldName(i);
+        if (q.size() > 0)
+            rows->m_rows.reserve(q.size());
+        while (q.next()) {
+            QVariantList r;
+            r.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r << q.value(i);
+            rows->m_rows << r;
+        }
+    }
+    return true;
+}
+
+SqlRows SqlSession::select(const QString &sql)
+{
+    SqlRows rows;
+    int number = 0;
+    QString text;
+    if (!run(sql, &rows, &number, &text))
+        throw DbError(number, text, sql);
+    return rows;
+}
+
+void SqlSession::exec(const QString &sql)
+{
+    for (const QString &statement : splitStatements(sql)) {
+        int number = 0;
+        QString text;
+        if (!run(statement, nullptr, &number, &text))
+            throw DbError(number, text, statement);
+    }
+}
+
+qint64 SqlSession::execAffected(const QString &sql)
+{
+    int number = 0;
+    QString text;
+    qint64 affected = 0;
+    if (!run(sql, nullptr, &number, &text, &affected))
+        throw DbError(number, text, sql);
+    return affected;
+}
+
+QStringList splitStatements(const QString &script)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    bool lineComment = false;
+    bool blockComment = false;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        const QChar next = i + 1 < script.size() ? script.at(i + 1) : QChar();
+        if (lineComment) {
+            current += c;
+            if (c == QLatin1Char('\n'))
+                lineComment = false;
+            continue;
+        }
+        if (blockComment) {
+            current += c;
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                current += next;
+                ++i;
+                blockComment = false;
+            }
+            continue;
+        }
+        if (!quote.isNull()) {
+            current += c;
+            if (c == QLatin1Char('\\') && quote != QLatin1Char('`') && i + 1 < script.size()) {
+                current += next;
+                ++i;
+            } else if (c == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('#') || (c == QLatin1Char('-') && next == QLatin1Char('-'))) {
+            lineComment = true;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            blockComment = true;
+        } else if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// The rows of one SELECT, read whole. A result of a failed statement (possible only
+// through a session that goes on after failures) is marked failed, and reading it
+// throws, as the first use of a closed query does.
+class SqlRows
+{
+public:
+    SqlRows() = default;
+    static SqlRows failedResult(int errorNumber, const QString &text, const QString &sql);
+
+    bool failed() const { return m_failed; }
+    int errorNumber() const { return m_errorNumber; }
+
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &column) const;
+    int column(const QString &name) const; // -1 when absent
+    const QStringList &columns() const { return m_columns; }
+
+    QStringList m_columns;
+    QVector<QVariantList> m_rows;
+
+private:
+    void check() const;
+
+    bool m_failed = false;
+    int m_errorNumber = 0;
+    QString m_errorText;
+    QString m_sql;
+};
+
+// The statement runner and scratch query of a program (the data module's `isci` and
+// `islemtable`). This one throws DbError on any failure; the panel's session logs
+// failures and goes on instead.
+class SqlSession
+{
+public:
+    explicit SqlSession(const QSqlDatabase &db);
+    virtual ~SqlSession() = default;
+
+    QSqlDatabase database() const { return m_db; }
+
+    virtual SqlRows select(const QString &sql);
+    // One statement, or several separated by ";" outside quotes, run in order; the
+    // first failure stops the rest, what ran before stays.
+    virtual void exec(const QString &sql);
+    // One statement; the number of rows it changed.
+    qint64 execAffected(const QString &sql);
+
+protected:
+    // Runs one statement; on failure fills error number and text and returns false.
+    bool run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected = nullptr);
+
+private:
+    QSqlDatabase m_db;
+};
+
+// Splits a script at ";" outside quoted texts and comments; empty pieces are dropped.
+QStringList splitStatements(const QString &script);
