@@ -1,4 +1,183 @@
+#include "clock.h"
+#include "datalar.h"
+#include "inifile.h"
+#include "programfolder.h"
+#include "sqlliteral.h"
+#include "sqlsession.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
-class Placeholder : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(Placeholder)
+
+// The data module's start-up and its data sets, on a real database.
+class TestDatalar : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    FixedClock m_clock{QDateTime(QDate(2026, 3, 2), QTime(9, 30))};
+    QStringList m_errors;
+
+    SqlSession &s() { return m_db->session(); }
+
+    std::unique_ptr<Tdatalar> start(const QString &extraSettings = {}, bool *ok = nullptr)
+    {
+        m_db->writeSettings(extraSettings);
+        static IniFile ini;
+        ini = IniFile(ProgramFolder::file(QStringLiteral("sorvani.ini")));
+        auto d = std::make_unique<Tdatalar>(ini, m_clock, [this](const QString &m) { m_errors << m; });
+        const bool started = d->DataModuleCreate();
+        if (ok)
+            *ok = started;
+        return d;
+    }
+
+    void addPerson(int id, const QString &card)
+    {
+        s().exec(QStringLiteral("insert into personel_kartlari (id, kartno, adi) values (%1, %2, \"Ad\")")
+                     .arg(sql::quote(id), sql::quote(card)));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_errors.clear();
+    }
+    void cleanup() { m_db.reset(); }
+
+    void startEmptiesTheMovementLogOnly()
+    {
+        addPerson(1, QStringLiteral("00001"));
+        s().exec(QStringLiteral("insert into hareketler (id, kartno) values (\"\", \"00001\"), (\"\", \"00002\")"));
+        s().exec(QStringLiteral("insert into personel_giriscikis (id, personel_id, kartno, tarih) values "
+                                "(\"\", \"1\", \"00001\", \"2026-03-02\")"));
+        bool ok = false;
+        auto d = start({}, &ok);
+        QVERIFY2(ok, qPrintable(m_errors.join(QLatin1Char('\n'))));
+        QVERIFY(d->isConnected());
+        QCOMPARE(s().select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt(), 0);
+        QCOMPARE(s().select(QStringLiteral("select count(*) from personel_giriscikis")).value(0, 0).toInt(), 1);
+        QVERIFY(d->harekettable->isOpen());
+        QCOMPARE(d->giriscikistable->rowCount(), 1);
+    }
+
+    void settingsReachTheModule()
+    {
+        auto d = start(QStringLiteral("[ayarlar]\ngiriskontrol=2\nekcikissaat=35\nizinsizlerikaydet=1\n"
+                                      "HareketSilLimit=50\nHareketSilSayi=10\nkotaasimi=1\n"));
+        QVERIFY(d->isConnected());
+        QCOMPARE(d->ayarlar().engine.kapiKontrol, true);
+        QCOMPARE(d->ayarlar().engine.ekCikisSaat, 35);
+        QCOMPARE(d->ayarlar().engine.izinsizleriKaydet, true);
+        QCOMPARE(d->ayarlar().hareketSilLimit, 50);
+        QCOMPARE(d->ayarlar().hareketSilSayi, 10);
+        QCOMPARE(d->ayarlar().kotaAsimi, 1);
+    }
+
+    void failuresStopTheStartUp_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("non-numeric kotaasimi") << "kotaasimi" << "x" << "'x' is not a valid integer value";
+        QTest::newRow("non-numeric ekcikissaat") << "ekcikissaat" << "yirmi" << "'yirmi' is not a valid integer value";
+        QTest::newRow("wrong password") << "password" << "wrong" << "Access denied";
+        QTest::newRow("unknown database") << "database" << "no_such_db_here" << "no_such_db_here";
+        QTest::newRow("unreachable server") << "port" << "1" << "127.0.0.1:1";
+    }
+
+    void failuresStopTheStartUp()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        s().exec(QStringLiteral("insert into hareketler (id, kartno) values (\"\", \"1\")"));
+        ConnectionParams login = m_db->params();
+        QString extra;
+        if (key == QLatin1String("password"))
+            login.password = value;
+        else if (key == QLatin1String("database"))
+            login.database = value;
+        else if (key == QLatin1String("port"))
+            login.port = value.toInt();
+        else
+            extra = QStringLiteral("[ayarlar]\n%1=%2\n").arg(key, value);
+        m_db->writeSettings(login, extra);
+        IniFile ini(ProgramFolder::file(QStringLiteral("sorvani.ini")));
+        Tdatalar d(ini, m_clock, [this](const QString &m) { m_errors << m; });
+        QVERIFY(!d.DataModuleCreate());
+        QVERIFY(!d.isConnected());
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(message), qPrintable(m_errors.first()));
+        // Nothing after the failed step ran: the movement log keeps its row.
+        QCOMPARE(s().select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt(), 1);
+    }
+
+    void emptyDatabaseIsCreatedAtTheCurrentVersion()
+    {
+        m_db->dropAllTables();
+        auto d = start();
+        QVERIFY2(d->isConnected(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 10);
+        QVERIFY(d->backupFile().isEmpty());
+    }
+
+    void oldDatabaseIsUpgradedWithBackup()
+    {
+        s().exec(QStringLiteral("update version set v4=\"2\" where id=1"));
+        auto d = start();
+        QVERIFY(d->isConnected());
+        QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 10);
+        QCOMPARE(d->backupFile(),
+                 m_db->folder() + QStringLiteral("update_oncesi_%1_20260302_0930.dat").arg(m_db->name()));
+        QVERIFY(QFile::exists(d->backupFile()));
+    }
+
+    void detailDataSetsFollowTheirMaster()
+    {
+        addPerson(1, QStringLiteral("B"));
+        addPerson(2, QStringLiteral("A"));
+        s().exec(QStringLiteral("insert into personel_giriscikis (id, personel_id, tarih) values "
+                                "(\"\", \"1\", \"2026-03-01\"), (\"\", \"2\", \"2026-03-01\"), "
+                                "(\"\", \"2\", \"2026-03-02\")"));
+        auto d = start();
+        // Persons are sorted by card number: A (id 2) first.
+        QCOMPARE(d->personeltable->currentId().toInt(), 2);
+        QCOMPARE(d->giriscikistable->rowCount(), 2);
+        d->personeltable->setCurrentRow(1);
+        QCOMPARE(d->personeltable->currentId().toInt(), 1);
+        QCOMPARE(d->giriscikistable->rowCount(), 1);
+        QCOMPARE(d->giriscikistable->currentValue(QStringLiteral("personel_id")).toInt(), 1);
+    }
+
+    void editsArePostedWithTheirHooks()
+    {
+        s().exec(QStringLiteral("insert into grup (id, aciklama) values (\"4\", \"Eski\")"));
+        auto d = start();
+        DataSet *grup = d->gruptable;
+        QSignalSpy edited(grup, &DataSet::afterEdit);
+        QSignalSpy posted(grup, &DataSet::afterPost);
+        const QString name = QStringLiteral("Vardiya \"A\"; 'B' \\ C");
+        QVERIFY(grup->setData(grup->index(0, grup->fieldIndex(QStringLiteral("aciklama"))), name));
+        QCOMPARE(edited.size(), 1);
+        d->yeniKayit = true;
+        grup->post();
+        QCOMPARE(posted.size(), 1);
+        QVERIFY(!d->yeniKayit);
+        QCOMPARE(s().select(QStringLiteral("select aciklama from grup where id=4")).value(0, 0).toString(), name);
+
+        // A new plan row takes the group's id.
+        d->plantable->append();
+        DataSet *plan = d->plantable;
+        plan->setData(plan->index(plan->currentRow(), plan->fieldIndex(QStringLiteral("tarih"))), QDate(2026, 3, 2));
+        plan->post();
+        QCOMPARE(s().select(QStringLiteral("select grup_id from plan")).value(0, 0).toInt(), 4);
+        QCOMPARE(plan->rowCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatalar)
 #include "tst_datalar.moc"

@@ -84,12 +84,17 @@ void TestDatabase::dropAllTables()
 
 void TestDatabase::writeSettings(const QString &extra, const QString &fileName)
 {
+    writeSettings(m_params, extra, fileName);
+}
+
+void TestDatabase::writeSettings(const ConnectionParams &login, const QString &extra, const QString &fileName)
+{
     QFile f(folder() + fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write the test settings file");
     const QString text = QStringLiteral("[login]\nserver=%1\nport=%2\nuser=%3\npassword=%4\ndatabase=%5\n%6\n")
-                             .arg(m_params.server)
-                             .arg(m_params.port)
-                             .arg(m_params.user, m_params.password, m_params.database, extra);
+                             .arg(login.server)
+                             .arg(login.port)
+                             .arg(login.user, login.password, login.database, extra);
     f.write(text.toUtf8());
 }

@@ -32,6 +32,9 @@ public:
     // Writes "sorvani.ini" in the program folder pointing at this database, with the
     // given extra lines (for example "[ayarlar]\nekcikissaat=30").
     void writeSettings(const QString &extra = {}, const QString &fileName = QStringLiteral("sorvani.ini"));
+    // The same with other connection values in section `login`.
+    void writeSettings(const ConnectionParams &login, const QString &extra,
+                       const QString &fileName = QStringLiteral("sorvani.ini"));
 
     static ConnectionParams serverParams(); // the server, no database
 
