@@ -44,16 +44,16 @@ int runInit(const QStringList &)
         if (!db.isValid())
             return 1;
         SqlSession s(db);
+        db = QSqlDatabase();
         const SqlRows existing = s.select(
             QStringLiteral("select schema_name from information_schema.schemata where schema_name=%1")
                 .arg(sql::quote(params.database)));
         if (existing.isEmpty()) {
-            s.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(params.database));
+            s.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(sql::identifier(params.database)));
             createdDatabase = true;
         }
-        db = QSqlDatabase();
-        Database::close(QStringLiteral("cli_server"));
     }
+    Database::close(QStringLiteral("cli_server"));
     QSqlDatabase db = connect(params);
     if (!db.isValid())
         return 1;
@@ -65,7 +65,7 @@ int runInit(const QStringList &)
         }
     } catch (const DbError &e) {
         if (createdDatabase)
-            s.exec(QStringLiteral("DROP DATABASE `%1`").arg(params.database));
+            s.exec(QStringLiteral("DROP DATABASE %1").arg(sql::identifier(params.database)));
         return fail(QStringLiteral("%1: %2").arg(params.describe(), e.text()));
     }
     out() << "database " << params.database << " created at schema " << Schema::versionText() << Qt::endl;

@@ -31,4 +31,11 @@ QString quote(qint64 value)
     return QLatin1Char('"') + QString::number(value) + QLatin1Char('"');
 }
 
+QString identifier(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
 } // namespace sql

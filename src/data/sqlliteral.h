@@ -13,5 +13,7 @@ QString quote(const QString &value);
 QString quote(qint64 value);
 inline QString quote(int value) { return quote(qint64(value)); }
 inline QString quote(const char *value) { return quote(QString::fromUtf8(value)); }
+// A database or table name in backquotes, any backquote inside doubled.
+QString identifier(const QString &name);
 
 } // namespace sql

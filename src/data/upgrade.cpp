@@ -150,7 +150,7 @@ void SchemaUpgrade::yedekal(const QString &fileName)
     QFile::remove(temp);
     for (int i = 0; i < tables.size(); ++i) {
         const QString table = tables.value(i, column).toString();
-        m_isci.exec(QStringLiteral("SELECT * FROM `%1` INTO OUTFILE %2").arg(table, sql::quote(serverTemp)));
+        m_isci.exec(QStringLiteral("SELECT * FROM %1 INTO OUTFILE %2").arg(sql::identifier(table), sql::quote(serverTemp)));
         QFile in(temp);
         if (!in.open(QIODevice::ReadOnly))
             throw DbError(0, QStringLiteral("Geçici dosya okunamıyor: %1").arg(temp));
