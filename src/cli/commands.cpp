@@ -4,6 +4,7 @@ namespace cli {
 
 int runInit(const QStringList &args);
 int runUpgrade(const QStringList &args);
+int runDeductions(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -11,6 +12,8 @@ const QList<Command> &commands()
         {"init", "", "create the database and every table at the current schema", runInit},
         {"upgrade", "", "check the schema version and upgrade it, with a backup, as the management program does",
          runUpgrade},
+        {"deductions", "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]",
+         "compute the deductions of the period for the cards listed (all when none), as the reports do", runDeductions},
     };
     return list;
 }
