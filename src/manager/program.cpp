@@ -1,0 +1,84 @@
+#include "program.h"
+
+#include "anaform.h"
+#include "datalar.h"
+#include "inifile.h"
+#include "messages.h"
+#include "singleinstance.h"
+#include "splash.h"
+
+#include <QApplication>
+
+const QString Program::kBaslik = QStringLiteral("Zentravo Sorvani Takip");
+
+Program::Program(const QString &instanceName, QObject *parent)
+    : QObject(parent)
+    , m_instanceName(instanceName)
+{}
+
+Program::~Program()
+{
+    delete m_anaform;
+}
+
+bool Program::baslat()
+{
+    // 1. One instance: a running one comes to the front instead.
+    m_tekKopya = std::make_unique<SingleInstance>(m_instanceName);
+    if (!m_tekKopya->start())
+        return false;
+
+    // 2. The splash window, painted before the slow part begins.
+    auto splash = std::make_unique<TfrmSplash>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // 3. The application's title; the window hides to the notification area, so
+    // closing it does not end the program.
+    QCoreApplication::setApplicationName(kBaslik);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // 4. The main window (it opens the settings file), the data module, the windows.
+    m_anaform = new Tanaform(splash->surumMetni(), m_pencereler);
+    auto datalar = std::make_unique<Tdatalar>(m_anaform->ayarDosyasi(), m_clock,
+                                              [this](const QString &message) { Messages::error(m_anaform, message); });
+    datalar->DataModuleCreate();
+    m_anaform->setDatalar(std::move(datalar));
+    connect(m_anaform, &Tanaform::bitti, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(m_tekKopya.get(), &SingleInstance::showRequested, m_anaform, &Tanaform::oneGetir);
+
+    // 5-6. Without a connection the windows are not created: the main window offers
+    // only its exit commands then, and the windows need the data module's data sets.
+    m_anaform->cihazModel =
+        m_anaform->ayarDosyasi().intValue(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);
+    if (m_anaform->bagli()) {
+        pencereleriOlustur();
+        kapiFormunuOlustur();
+    }
+    m_anaform->komutlariGuncelle();
+
+    // 7. The splash goes, the main window shows.
+    splash.reset();
+    QApplication::restoreOverrideCursor();
+    m_anaform->show();
+    return true;
+}
+
+void Program::pencereleriOlustur()
+{
+    // The windows of the run, in the order they are created; each lives until the
+    // program ends and is added here with one line, e.g.
+    //     m_pencereler.ekle(new Tayarlarform(*m_anaform->datalar(), m_anaform));
+    // Order: Tayarlarform, Tgunform, Tplanlamaform, Tmolaform, Thesapform,
+    // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
+    // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
+    // Tpersonelsecimform.
+}
+
+void Program::kapiFormunuOlustur()
+{
+    // The door form of the family `cihazmodel` names (0 Tkapiayarform, 1
+    // Tegs_kapiayarform, 2 Tmw_kapiayarform, others none) is created here.
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class DataSet;
+class QAbstractItemModel;
+class QAbstractItemView;
+
+// The grids of the programs: one look, one way to show dates and times.
+namespace Grid {
+
+// A model may give, per column, the display format of its dates and times through
+// headerData(section, Qt::Horizontal, FormatRole), e.g. "hh:mm"; the view, the
+// exports and the printout all use it.
+constexpr int FormatRole = Qt::UserRole + 0x5100;
+
+// The one grid style: bold header and background #B0CBF0, even rows #EAF3FB, odd
+// rows #D9EAF7, selected row #FED547 (#FEEBA7 while the grid has not the focus);
+// whole rows are selected, dates and times shown in the column's format.
+void applyStyle(QAbstractItemView *view);
+
+// The text a cell shows.
+QString columnFormat(const QAbstractItemModel *model, int column);
+QString displayText(const QVariant &value, const QString &format = {});
+
+// Keeps the view's current row and the data set's current row the same.
+void followCurrentRow(QAbstractItemView *view, DataSet *dataSet);
+
+} // namespace Grid

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+// Every message box of the programs goes through here, so that each looks as users
+// know it (questions: Yes/No with an exclamation icon; warnings: OK, caption "UYARI";
+// errors: the error box) and so that tests can answer them: a queued answer is taken
+// instead of showing the box. Where no screen exists (the offscreen platform) and
+// nothing is queued, the box is not shown and the default answer is given.
+namespace Messages {
+
+extern const QString kUyari; // "UYARI"
+
+// Yes/No with an exclamation icon; true for Yes.
+bool question(QWidget *parent, const QString &text, const QString &caption = kUyari);
+void warning(QWidget *parent, const QString &text);
+void error(QWidget *parent, const QString &text);
+
+// Seams for tests.
+void queueAnswer(QMessageBox::StandardButton answer);
+int queuedAnswers();
+// Texts of the boxes shown or answered since the last call, oldest first.
+QStringList takeShown();
+
+} // namespace Messages
