@@ -1,5 +1,7 @@
 #include "zaman.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 QString TarihMetni(const QDate &date, ProgramForm form)
@@ -24,6 +26,24 @@ QString SaatDakika(double days)
 QString SaatDakika(const QTime &time)
 {
     return SaatDakika(time.msecsSinceStartOfDay() / 86400000.0);
+}
+
+int dakika(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QTime)
+        return dakika(value.toTime());
+    const QString text = value.toString().trimmed();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringList parts = text.mid(negative ? 1 : 0).split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return 0;
+    bool okHours = false, okMinutes = false;
+    const int hours = parts.at(0).toInt(&okHours);
+    const int minutes = parts.at(1).toInt(&okMinutes);
+    if (!okHours || !okMinutes)
+        return 0;
+    const int total = hours * 60 + minutes;
+    return negative ? -total : total;
 }
 
 QTime dakikaSaat(int minutes)

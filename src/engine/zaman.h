@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 // Dates and times as every SQL statement of the system writes them, and whole minutes
 // since midnight, in which the engine and the deduction computation work.
@@ -22,6 +23,10 @@ QString SaatDakika(const QTime &time);
 
 // hh × 60 + mm, the seconds dropped.
 inline int dakika(const QTime &time) { return time.isValid() ? time.hour() * 60 + time.minute() : 0; }
+// A TIME column's value in whole minutes, the seconds dropped. The server sends TIME
+// as text ("14:05:09"), whose hours may pass 23 or carry a sign ("-00:10:00" is -10);
+// NULL and text that is no time give 0.
+int dakika(const QVariant &value);
 // A minutes value back to the time of day (m div 60 hours, m mod 60 minutes).
 QTime dakikaSaat(int minutes);
 // A minutes value as "hh:mm:00", the form a TIME column takes; hours may pass 23

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ayarlar.h"
+#include "zaman.h"
+
+class Clock;
+class HareketGorunumu;
+class KararAlici;
+class SqlSession;
+
+// What a program hands the engine and the pass records: how it runs statements (the
+// management program's runner throws DbError, the panel's logs and goes on), how it
+// writes dates and times, its settings, its clock, who carries the verdict to the
+// terminal, and the live movement view that the log's trimming counts.
+struct GecisOrtami
+{
+    GecisOrtami(SqlSession &session_, const Clock &clock_) : session(session_), clock(clock_) {}
+
+    SqlSession &session;
+    const Clock &clock;
+    ProgramForm form = ProgramForm::Yonetim;
+    EngineSettings settings;
+    KararAlici *alici = nullptr;           // none: the verdict reaches no terminal
+    HareketGorunumu *hareketler = nullptr; // management program only; none: no trimming
+    int hareketSilLimit = 500;
+    int hareketSilSayi = 100;
+};

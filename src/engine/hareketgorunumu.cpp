@@ -1,0 +1,19 @@
+#include "hareketgorunumu.h"
+
+#include "dataset.h"
+#include "sqlsession.h"
+
+void DataSetHareketGorunumu::refresh()
+{
+    m_dataSet.refresh();
+}
+
+int DataSetHareketGorunumu::rowCount()
+{
+    return m_dataSet.rowCountAll();
+}
+
+void SqlHareketGorunumu::refresh()
+{
+    m_rows = m_session.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "gecisortami.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// One row of the entry/exit records as GirisCikisYaz writes it. A person or
+// permission below 0 and a missing time are written as empty texts, which the server
+// stores as the column's zero value.
+struct GirisCikisKaydi
+{
+    int personelId = -1;
+    QString kartno;
+    int kapi = -1; // sent as is; -1 is stored as 0
+    int ellecikis = 0;
+    int ellegiris = 0;
+    int cikisvarmi = 0;
+    int girisIzin = -1;
+    int mesaj = 0;
+    std::optional<QTime> cikisSaat; // cut to whole minutes
+    std::optional<QTime> girisSaat; // cut to whole minutes
+    QDate tarih;
+};
+
+// The door of a terminal: yon 1 entry terminal, 2 exit terminal, 0 no door (kapi -1).
+struct KapiBilgisi
+{
+    int yon = 0;
+    int kapi = -1;
+};
+
+// The pass records: the movement log with the verdict, the entry/exit records and the
+// door lookups, in the form of the program given.
+class GecisKayitlari
+{
+public:
+    explicit GecisKayitlari(const GecisOrtami &ortam) : m_o(ortam) {}
+
+    // Appends one row to the movement log and hands the verdict to the receiver. `kapi`
+    // below 0 means no door. In the management program the live view is refreshed and
+    // the log trimmed by `HareketSilSayi` rows once it holds more than
+    // `HareketSilLimit`. Returns the name written (the owner's, or "Tanımsız Kart").
+    QString HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi, const QTime &saat,
+                       const QDate &tarih, const QString &kartno);
+    void GirisCikisYaz(const GirisCikisKaydi &kayit);
+    KapiBilgisi KapiBul(int cihazno);
+    // Whether somebody is still inside the door whose entry terminal this is: the
+    // door's newest allowed entry of the day has no exit.
+    bool KapiDolu(int cihazno, const QDate &tarih);
+
+private:
+    const GecisOrtami &m_o;
+};

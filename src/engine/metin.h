@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Text helpers shared by the engine and the terminal windows.
+
+// A number as text: the whole part, then `decimals` digits after a point; mode 1 pads
+// on the left (with "0" when zeroPad, else blanks) and mode 2 on the right up to
+// `width`, and both keep only the last `width` characters of a longer text; any
+// other mode leaves the text as it is. Card numbers are made with
+// SayiYaz(5, 0, 1, true, n): 504 gives "00504", 1234567 gives "34567".
+QString SayiYaz(int width, int decimals, int mode, bool zeroPad, double x);
+
+// A hexadecimal card code (only its last 10 characters are read; characters other
+// than hexadecimal digits count as 0) as decimal text of exactly `width` (1 to 20)
+// characters: padded on the left with the first character of `padText`, or cut to
+// its last `width` digits.
+QString hextodec(const QString &hexText, const QString &padText, int width);
+
+// Splits `text` at every `separator` and at line breaks; a final separator adds no
+// empty part. ParcaAl gives part `index` (from 0), or an empty text when there is no
+// such part; ParcaSayisi the number of parts.
+QString ParcaAl(const QString &text, const QString &separator, int index);
+int ParcaSayisi(const QString &text, const QString &separator);

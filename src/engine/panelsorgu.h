@@ -1,0 +1,29 @@
+#pragma once
+
+#include "sqlsession.h"
+
+class Clock;
+
+// The control panel's statement runner and scratch query: a failed statement does not
+// stop the panel. It is written to "Log.ini" in the program folder (HataKaydet) and
+// the work goes on; a failed SELECT gives a result whose first use raises the error,
+// as the closed query of the original does.
+class PanelSqlSession : public SqlSession
+{
+public:
+    PanelSqlSession(const QSqlDatabase &db, const Clock &clock);
+
+    // SorguAc: runs a SELECT.
+    SqlRows select(const QString &sql) override;
+    // SorguCalistir: runs a statement (or a script; the first failure stops the rest).
+    void exec(const QString &sql) override;
+
+private:
+    const Clock &m_clock;
+};
+
+// Writes one failed statement to "Log.ini" in the program folder: section = the date
+// and time of the failure (yyyy-mm-dd hh:mm:ss), keys "Sql_Text" and "HataKodu" (the
+// server's error number, 0 when the failure did not come from the server). A second
+// failure in the same second replaces the first one's values.
+void HataKaydet(const QString &sql, int code, const QDateTime &at);
