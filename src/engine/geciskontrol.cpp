@@ -1,0 +1,264 @@
+#include "geciskontrol.h"
+
+#include "clock.h"
+#include "kayitlar.h"
+#include "sqlliteral.h"
+#include "sqlsession.h"
+#include "ziyaret.h"
+
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+// The rule of the window that holds now, in minutes: start, end (inclusive), allowed
+// time, allowed entries and kind (1 by number of entries, anything else by time).
+struct Kural
+{
+    int basla = 0;
+    int bitis = 0;
+    int sure = 0;
+    int girisSayisi = 0;
+    int tip = 0;
+};
+
+// The visit list holds this many visits; further visits count as empty ones.
+constexpr int kZiyaretListesi = 999;
+
+// One evaluation: the working values of a single pass.
+class Degerlendirme
+{
+public:
+    Degerlendirme(const GecisOrtami &o, const QString &kartno, int cihazno)
+        : m_o(o)
+        , m_s(o.session)
+        , m_kayit(o)
+        , m_tamKart(kartno)
+        , m_kart(kartno.left(20))
+        , m_cihazno(cihazno)
+    {
+        const QDateTime now = o.clock.now();
+        m_bugun = now.date();
+        m_saat = now.time();
+        m_simdi = dakika(m_saat);
+        m_tarih = sql::quote(TarihMetni(m_bugun, o.form));
+        m_saatMetni = sql::quote(SaatMetni(m_saat, o.form));
+    }
+
+    GecisSonucu run()
+    {
+        const SqlRows sahip = m_s.select(
+            QStringLiteral("select id, kartno  from personel_kartlari where kartno=%1").arg(sql::quote(m_tamKart)));
+        if (m_o.form == ProgramForm::Panel && sahip.failed() && sahip.errorNumber() >= 1)
+            return {};
+        const int kartSahibi = sahip.isEmpty() ? -1 : sahip.value(0, 0).toInt();
+        const KapiBilgisi kapi = m_kayit.KapiBul(m_cihazno);
+        m_kapi = kapi.kapi;
+        switch (kapi.yon) {
+        case 1: return girisTerminali(kartSahibi);
+        case 2: return cikisTerminali();
+        default: return tanimsizCihaz(kartSahibi);
+        }
+    }
+
+private:
+    QString saat(int minutes) const { return sql::quote(SaatMetni(dakikaSaat(minutes), m_o.form)); }
+
+    GecisSonucu girisTerminali(int kartSahibi)
+    {
+        if (m_o.settings.kapiKontrol && m_kayit.KapiDolu(m_cihazno, m_bugun))
+            return giris(false, 11, kartSahibi);
+
+        const SqlRows kisi = m_s.select(
+            QStringLiteral("select id, hesap_kod  from personel_kartlari where kartno=%1").arg(sql::quote(m_kart)));
+        if (kisi.isEmpty())
+            return giris(false, 6, kartSahibi);
+        const int personel = kisi.value(0, 0).toInt();
+        const int grup = kisi.value(0, 1).toInt(); // an empty group counts as 0
+
+        if (m_s.select(QStringLiteral("select * from grup where id=%1").arg(sql::quote(grup))).isEmpty())
+            return giris(false, 5, personel);
+
+        const SqlRows plan = m_s.select(
+            QStringLiteral("select gun_id from plan where (grup_id=%1) AND ( tarih=%2)").arg(sql::quote(grup), m_tarih));
+        if (plan.isEmpty())
+            return giris(false, 4, personel);
+        const int gun = plan.value(0, 0).toInt();
+
+        const SqlRows pencere =
+            m_s.select(QStringLiteral("select id, gun_id, tip, basla, bitis, sure, giris_sayisi from gun_detay where "
+                                      "(gun_id=%1) AND (basla<=%2) AND (bitis>=%2)")
+                           .arg(sql::quote(gun), m_saatMetni));
+        if (pencere.isEmpty())
+            return giris(true, 3, personel);
+        Kural kural{dakika(pencere.value(0, 3)), dakika(pencere.value(0, 4)), dakika(pencere.value(0, 5)),
+                    pencere.value(0, 6).toInt(), pencere.value(0, 2).toInt()};
+
+        // A personal exception replaces the whole rule, but only while a window of
+        // the day type holds now.
+        const SqlRows ozel =
+            m_s.select(QStringLiteral("select id, personel_id, tip, basla, bitis, sure, giris_sayisi,tarih from "
+                                      "ozel_plan where (personel_id=%1) AND (basla<=%2) AND (bitis>=%2) AND (tarih=%3)")
+                           .arg(sql::quote(personel), m_saatMetni, m_tarih));
+        if (!ozel.isEmpty())
+            kural = {dakika(ozel.value(0, 3)), dakika(ozel.value(0, 4)), dakika(ozel.value(0, 5)), ozel.value(0, 6).toInt(),
+                     ozel.value(0, 2).toInt()};
+
+        const SqlRows mola = m_s.select(
+            QStringLiteral("select id, basla, bitis from mola where gun_id=%1 order by basla").arg(sql::quote(gun)));
+        QVector<Aralik> molalar;
+        for (int i = 0; i < mola.size(); ++i)
+            molalar.append({dakika(mola.value(i, 1)), dakika(mola.value(i, 2))});
+        for (const Aralik &m : molalar) {
+            if (m.basla <= m_simdi && m_simdi <= m.bitis)
+                return giris(true, 9, personel);
+        }
+
+        acikZiyaretleriKapat(personel, kural, molalar);
+        const auto [sayi, toplam] = kullanim(personel, kural, molalar);
+        if (kural.tip == 1)
+            return sayi < kural.girisSayisi ? giris(true, 7, personel) : giris(false, 1, personel);
+        return toplam < kural.sure ? giris(true, 7, personel) : giris(false, 2, personel);
+    }
+
+    // The person's allowed visits of today that began in this window up to now and
+    // have no exit, at any door, are taken to have ended after the extra exit time,
+    // or at the end of a break passed since, or now, whichever comes first.
+    void acikZiyaretleriKapat(int personel, const Kural &kural, const QVector<Aralik> &molalar)
+    {
+        const SqlRows acik = m_s.select(
+            QStringLiteral("select id, giris_saat, cikis_saat, giris_izin,  kapi, cikisvarmi, ellegiris, ellecikis "
+                           "from personel_giriscikis where (personel_id=%1) AND (tarih=%2) AND (giris_saat>=%3) AND "
+                           "(giris_saat<=%4) AND (cikisvarmi=\"0\") AND (giris_izin=\"1\")")
+                .arg(sql::quote(personel), m_tarih, saat(kural.basla), m_saatMetni));
+        for (int i = 0; i < acik.size(); ++i) {
+            const int giris = dakika(acik.value(i, 1));
+            int cikis = std::min(m_simdi, giris + m_o.settings.ekCikisSaat);
+            for (const Aralik &m : molalar) {
+                if (m.bitis >= giris && m.bitis < m_simdi)
+                    cikis = std::min(cikis, m.bitis);
+            }
+            m_s.exec(QStringLiteral("update personel_giriscikis set cikis_saat=%1, ellecikis=\"1\", cikisvarmi=\"1\" "
+                                    "where id=%2")
+                         .arg(saat(cikis), sql::quote(acik.value(i, 0).toLongLong())));
+        }
+    }
+
+    // The window's use: the person's allowed visits of today whose exit lies in the
+    // window, with the time spent in breaks taken out. Returns (visits, minutes).
+    std::pair<int, int> kullanim(int personel, const Kural &kural, const QVector<Aralik> &molalar)
+    {
+        const SqlRows rows = m_s.select(
+            QStringLiteral("select id, giris_saat, cikis_saat, giris_izin, kapi, cikisvarmi from personel_giriscikis  "
+                           "where (personel_id=%1) AND (tarih=%2) AND (cikis_saat>=%3) AND (cikis_saat<=%4) AND "
+                           "(giris_izin=1)")
+                .arg(sql::quote(personel), m_tarih, saat(kural.basla), saat(kural.bitis)));
+        QVector<Aralik> ziyaretler(rows.size());
+        for (int i = 0; i < std::min(int(rows.size()), kZiyaretListesi); ++i)
+            ziyaretler[i] = {dakika(rows.value(i, 1)), dakika(rows.value(i, 2))};
+        return ziyaretSay(ziyaretler, molalar);
+    }
+
+    GecisSonucu cikisTerminali()
+    {
+        const SqlRows kisi = m_s.select(
+            QStringLiteral("select id, hesap_kod from personel_kartlari where kartno=%1").arg(sql::quote(m_kart)));
+        if (kisi.isEmpty()) {
+            hareket(4, 6);
+            if (m_o.settings.izinsizleriKaydet) {
+                GirisCikisKaydi k = kayit(-1, -1, 6);
+                k.cikisSaat = m_saat;
+                k.cikisvarmi = 1;
+                m_kayit.GirisCikisYaz(k);
+            }
+            return {true, 4, 6};
+        }
+        const int personel = kisi.value(0, 0).toInt();
+        const SqlRows acik = m_s.select(
+            QStringLiteral("select id, giris_saat, cikis_saat, giris_izin,  kapi, cikisvarmi, ellegiris, ellecikis "
+                           "from personel_giriscikis where (personel_id=%1) AND (tarih=%2) AND (cikisvarmi=\"0\") AND "
+                           "(giris_izin=\"1\")")
+                .arg(sql::quote(personel), m_tarih));
+        if (acik.isEmpty()) {
+            hareket(3, 10);
+            GirisCikisKaydi k = kayit(personel, 1, 10);
+            // The entry is placed the extra exit time before the exit, but never before
+            // midnight of the exit's day: an exit soon after midnight keeps its date and
+            // gets the entry 00:00.
+            k.girisSaat = dakikaSaat(std::clamp(m_simdi - m_o.settings.ekCikisSaat, 0, m_simdi));
+            k.cikisSaat = m_saat;
+            k.cikisvarmi = 1;
+            k.ellegiris = 1;
+            k.ellecikis = 1;
+            m_kayit.GirisCikisYaz(k);
+            return {true, 3, 10};
+        }
+        const int son = int(acik.size()) - 1;
+        m_s.exec(QStringLiteral("update personel_giriscikis set cikis_saat=%1, ellecikis=\"0\", cikisvarmi=\"1\" where "
+                                "id=%2")
+                     .arg(saat(m_simdi), sql::quote(acik.value(son, 0).toLongLong())));
+        hareket(3, 7);
+        return {true, 3, 7};
+    }
+
+    GecisSonucu tanimsizCihaz(int kartSahibi)
+    {
+        hareket(5, 8);
+        if (m_o.settings.izinsizleriKaydet) {
+            GirisCikisKaydi k = kayit(kartSahibi, 0, 8);
+            k.cikisSaat = m_saat;
+            m_kayit.GirisCikisYaz(k);
+        }
+        return {true, 5, 8};
+    }
+
+    // An entry, allowed or refused: the movement row, then always an entry/exit record.
+    GecisSonucu giris(bool izinli, int mesaj, int personel)
+    {
+        const int gecisdurum = izinli ? 1 : 2;
+        hareket(gecisdurum, mesaj);
+        GirisCikisKaydi k = kayit(personel, izinli ? 1 : 0, mesaj);
+        k.girisSaat = m_saat;
+        m_kayit.GirisCikisYaz(k);
+        return {true, gecisdurum, mesaj};
+    }
+
+    void hareket(int gecisdurum, int mesaj)
+    {
+        const int izin = gecisdurum == 1 || gecisdurum == 3 ? 1 : 2;
+        m_kayit.HareketYaz(m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart);
+    }
+
+    GirisCikisKaydi kayit(int personel, int girisIzin, int mesaj) const
+    {
+        GirisCikisKaydi k;
+        k.personelId = personel;
+        k.kartno = m_kart;
+        k.kapi = m_kapi;
+        k.girisIzin = girisIzin;
+        k.mesaj = mesaj;
+        k.tarih = m_bugun;
+        return k;
+    }
+
+    const GecisOrtami &m_o;
+    SqlSession &m_s;
+    GecisKayitlari m_kayit;
+    const QString m_tamKart; // as the terminal gave it: the first lookup only
+    const QString m_kart;    // at most 20 characters: every later lookup and record
+    const int m_cihazno;
+    int m_kapi = -1;
+    QDate m_bugun;
+    QTime m_saat;
+    int m_simdi = 0;
+    QString m_tarih;     // today, quoted
+    QString m_saatMetni; // now, quoted, as the program writes times
+};
+
+} // namespace
+
+GecisSonucu GecisKontrol(const GecisOrtami &ortam, const QString &kartno, int cihazno)
+{
+    return Degerlendirme(ortam, kartno, cihazno).run();
+}
