@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "dberror.h"
 #include "deductionreport.h"
+#include "sqlsession.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -52,7 +52,8 @@ QVector<PersonDeduction> rebuildDeductions(SqlSession &session, const DeductionS
                                            const std::function<bool(int, int)> &progress)
 {
     DeductionRunLock lock(session);
-    session.execAffected(QStringLiteral("Truncate HesapSonuc"));
+    // Lower case: on Linux the server tells the letter cases of table names apart.
+    session.execAffected(QStringLiteral("truncate hesapsonuc"));
     const QVector<TPersonelItem> persons = readPersonnel(session, selection);
     const int count = int(persons.size());
     QVector<PersonDeduction> out;
