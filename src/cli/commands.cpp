@@ -5,6 +5,7 @@ namespace cli {
 int runInit(const QStringList &args);
 int runUpgrade(const QStringList &args);
 int runDeductions(const QStringList &args);
+int runJudge(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -14,6 +15,9 @@ const QList<Command> &commands()
          runUpgrade},
         {"deductions", "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]",
          "compute the deductions of the period for the cards listed (all when none), as the reports do", runDeductions},
+        {"judge", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",
+         "judge and record one pass as the management program does (as the control panel does with --panel)",
+         runJudge},
     };
     return list;
 }

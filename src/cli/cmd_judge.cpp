@@ -1,0 +1,79 @@
+#include "ayarlar.h"
+#include "cli.h"
+#include "clock.h"
+#include "dberror.h"
+#include "geciskontrol.h"
+#include "hareketgorunumu.h"
+#include "kodlar.h"
+#include "panelsorgu.h"
+#include "sqlsession.h"
+
+#include <QTextStream>
+
+#include <memory>
+
+namespace cli {
+
+// Judges and records one pass as the management program does (as the control panel
+// does with --panel), at the time given or now, and prints the verdict and its two
+// captions.
+int runJudge(const QStringList &arguments)
+{
+    QStringList args = arguments;
+    const QString at = takeOption(args, QStringLiteral("--at"));
+    const bool panel = takeFlag(args, QStringLiteral("--panel"));
+    bool terminalOk = false;
+    const int cihazno = args.size() == 2 ? args.at(1).toInt(&terminalOk) : 0;
+    if (args.size() != 2 || !terminalOk) {
+        err() << "usage: sorvani judge CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]" << Qt::endl;
+        return 2;
+    }
+    std::unique_ptr<Clock> clock;
+    if (at.isEmpty()) {
+        clock = std::make_unique<SystemClock>();
+    } else {
+        const QDateTime when = QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!when.isValid()) {
+            err() << "sorvani: --at needs a time as \"yyyy-mm-dd hh:mm:ss\", not \"" << at << '"' << Qt::endl;
+            return 2;
+        }
+        clock = std::make_unique<FixedClock>(when);
+    }
+
+    Ayarlar ayarlar;
+    try {
+        ayarlar = Ayarlar::read(settings());
+    } catch (const SettingsError &e) {
+        return fail(QStringLiteral("sorvani.ini: %1").arg(e.message()));
+    }
+    QSqlDatabase db = connect(ayarlar.login);
+    if (!db.isValid())
+        return 1;
+
+    std::unique_ptr<SqlSession> session = panel ? std::make_unique<PanelSqlSession>(db, *clock)
+                                                : std::make_unique<SqlSession>(db);
+    SqlHareketGorunumu hareketler(*session);
+    GecisOrtami ortam(*session, *clock);
+    ortam.form = panel ? ProgramForm::Panel : ProgramForm::Yonetim;
+    ortam.settings = ayarlar.engine;
+    ortam.hareketler = panel ? nullptr : &hareketler;
+    ortam.hareketSilLimit = ayarlar.hareketSilLimit;
+    ortam.hareketSilSayi = ayarlar.hareketSilSayi;
+
+    GecisSonucu sonuc;
+    try {
+        sonuc = GecisKontrol(ortam, args.at(0), cihazno);
+    } catch (const DbError &e) {
+        return fail(QStringLiteral("the database %1 cannot be used: %2").arg(ayarlar.login.describe(), e.text()));
+    }
+    if (!sonuc.kaydedildi)
+        return fail(QStringLiteral("the database %1 cannot be used: the pass was not judged (the failure is in "
+                                   "Log.ini)")
+                        .arg(ayarlar.login.describe()));
+    out() << "gecisdurum=" << sonuc.gecisdurum << " durummesaj=" << sonuc.durummesaj << '\n'
+          << gecisdurumMetni(sonuc.gecisdurum) << '\n'
+          << durummesajMetni(sonuc.durummesaj) << Qt::endl;
+    return 0;
+}
+
+} // namespace cli
