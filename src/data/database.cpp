@@ -7,6 +7,20 @@
 
 namespace Database {
 
+namespace {
+
+// Every session of the system: utf8mb4 and the non-strict conversions.
+void setUpSession(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    for (const char *setup : {"SET NAMES utf8mb4", "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"}) {
+        if (!q.exec(QString::fromLatin1(setup)))
+            throw DbError::fromSqlError(q.lastError(), QString::fromLatin1(setup));
+    }
+}
+
+} // namespace
+
 QSqlDatabase open(const ConnectionParams &params, const QString &connectionName)
 {
     if (QSqlDatabase::contains(connectionName))
@@ -26,12 +40,16 @@ QSqlDatabase open(const ConnectionParams &params, const QString &connectionName)
         QSqlDatabase::removeDatabase(connectionName);
         throw DbError(e.number(), QStringLiteral("%1: %2").arg(params.describe(), e.text()));
     }
-    QSqlQuery q(db);
-    for (const char *setup : {"SET NAMES utf8mb4", "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"}) {
-        if (!q.exec(QString::fromLatin1(setup)))
-            throw DbError::fromSqlError(q.lastError(), QString::fromLatin1(setup));
-    }
+    setUpSession(db);
     return db;
+}
+
+void reopen(QSqlDatabase &db)
+{
+    db.close();
+    if (!db.open())
+        throw DbError::fromSqlError(db.lastError());
+    setUpSession(db);
 }
 
 void close(const QString &connectionName)

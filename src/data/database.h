@@ -12,6 +12,10 @@ namespace Database {
 // database name the connection is made to the server only.
 QSqlDatabase open(const ConnectionParams &params, const QString &connectionName);
 
+// Opens a lost connection again on the same handle, so that every session and model
+// made on it goes on working, with the session settings set again. Throws DbError.
+void reopen(QSqlDatabase &db);
+
 // Closes and forgets the named connection.
 void close(const QString &connectionName);
 
