@@ -1,0 +1,83 @@
+#pragma once
+
+#include "izkem.h"
+#include "terminallink.h"
+
+#include <mutex>
+
+// The terminal control over the project's terminal protocol (docs/terminal-protocol.md): on TCP
+// for ConnectNetwork, on a serial port for ConnectSerial.
+//
+// Threads. The socket or serial port lives on a private I/O thread of the instance, started by
+// the first connect; it reads all the time, so passes arrive whether or not a call is running.
+// An operation may be called from any thread: it takes the instance's call mutex for its whole
+// length (so calls from the connection worker, the display workers and the UI thread run one
+// after another), hands its request to the I/O thread and waits, under a std::mutex and
+// condition variable that both sides share, for the answer or the time-out. Nothing of Qt's is
+// touched from two threads: the I/O thread is woken by a queued call without arguments, and
+// passes go to the instance's own thread the same way, where OnAttTransaction and
+// OnAttTransactionEx are raised (both, for every pass; the host listens to the one its version
+// rule names).
+//
+// Time-outs. A connect that is not answered within the connect time-out, or a call that is
+// not answered within the call time-out, fails and closes the link: a terminal that stops
+// answering counts as lost, so ReadDeviceValue gives 0 and the next connect starts afresh.
+// Calls on a link that is down fail at once. A caller waits at most for the call in progress
+// and then for its own.
+//
+// The instance must be destroyed on its own thread, after every other thread has stopped
+// calling it; destruction closes the link and ends the I/O thread.
+class TCZKEM final : public IZKEM
+{
+    Q_OBJECT
+public:
+    static constexpr const char *SdkVersion = "6.1.0.0";
+    static constexpr int DefaultConnectTimeout = 4000; // ms, TCP connect and Hello
+    static constexpr int DefaultCallTimeout = 3000;    // ms, one request and its reply
+
+    explicit TCZKEM(QObject *parent = nullptr);
+    ~TCZKEM() override;
+
+    // The control version value the programs work out once at their start: a temporary
+    // instance is asked for its version text.
+    static qint64 controlVersionValue();
+
+    void setTimeouts(int connectMs, int callMs);
+    // Why the last connect or call failed, for logs and messages.
+    QString lastError() const;
+    bool isConnected() const;
+
+    bool ReadSdkVersion(QString &version) override;
+    bool ConnectNetwork(const QString &address, int port) override;
+    bool ConnectSerial(const QString &port, int machineNumber, int baudRate) override;
+    void CloseLink() override;
+    bool ReadDeviceValue(int machineNumber, int item, int &value) override;
+    bool SubscribeEvents(int machineNumber, int eventMask) override;
+    bool OpenDoor(int machineNumber, int triggerTime) override;
+    bool PlaySound(int sound) override;
+    bool ClearScreen() override;
+    bool WriteScreenLine(int row, int column, const QString &text) override;
+    int QueryScreenFlag(int machineNumber) override;
+    bool EndMessage(int value) override;
+    bool EndSession(int value) override;
+
+private:
+    Q_INVOKABLE void deliverPasses();
+
+    bool open(LinkCommand command, int machineNumber);
+    bool request(terminalprotocol::MessageType type, const QList<qint32> &values, const QString &text = {},
+                 qint32 *value = nullptr);
+    bool run(LinkCommand command, int timeoutMs, terminalprotocol::Message *reply);
+    quint16 nextSequence();
+    void fail(const QString &why);
+
+    std::mutex m_callMutex; // held for the whole of one operation
+    mutable LinkShared m_shared;
+    TerminalLinkThread m_thread;
+    // Under m_callMutex:
+    bool m_started = false;
+    quint64 m_lastCall = 0;
+    quint16 m_sequence = 0;
+    int m_connectTimeout = DefaultConnectTimeout;
+    int m_callTimeout = DefaultCallTimeout;
+};

@@ -1,0 +1,249 @@
+#include "terminallink.h"
+
+#include <QSerialPort>
+#include <QTcpSocket>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace terminalprotocol;
+
+TerminalLink::TerminalLink(LinkShared &shared, QObject *eventTarget)
+    : m_shared(shared)
+    , m_eventTarget(eventTarget)
+{}
+
+TerminalLink::~TerminalLink()
+{
+    if (m_device) {
+        m_device->disconnect(this);
+        m_device.reset(); // closes the socket or port
+    }
+}
+
+void TerminalLink::runCommands()
+{
+    std::deque<LinkCommand> commands;
+    {
+        std::lock_guard lock(m_shared.mutex);
+        commands.swap(m_shared.commands);
+    }
+    for (const LinkCommand &command : commands) {
+        switch (command.kind) {
+        case LinkCommand::OpenNetwork:
+        case LinkCommand::OpenSerial:
+            open(command);
+            break;
+        case LinkCommand::Send:
+            send(command);
+            break;
+        case LinkCommand::Close:
+            close();
+            complete(command.call, true);
+            break;
+        }
+    }
+}
+
+void TerminalLink::open(const LinkCommand &command)
+{
+    close();
+    m_reader = FrameReader();
+    m_inFlightCall = command.call; // a refused connect fails this call
+
+    if (command.kind == LinkCommand::OpenNetwork) {
+        auto *socket = new QTcpSocket;
+        m_device.reset(socket);
+        connect(socket, &QTcpSocket::connected, this, [this, socket, command] {
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            write(command.message, command.call, true);
+        });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { lose(socket->errorString()); });
+        connect(socket, &QAbstractSocket::disconnected, this,
+                [this] { lose(QStringLiteral("the terminal closed the link")); });
+        connect(socket, &QIODevice::readyRead, this, &TerminalLink::readAvailable);
+        socket->connectToHost(command.where, quint16(command.portOrBaud));
+        return;
+    }
+
+    auto *port = new QSerialPort(command.where);
+    m_device.reset(port);
+    const int rate = command.portOrBaud > 0 ? command.portOrBaud : currentBaudRate(command.where);
+    if (rate > 0)
+        port->setBaudRate(rate); // else QSerialPort's own default
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        lose(QStringLiteral("%1: %2").arg(command.where, port->errorString()));
+        return;
+    }
+    port->clear(); // whatever a terminal sent before this link is not part of it
+    connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::NoError)
+            lose(port->errorString());
+    });
+    connect(port, &QIODevice::readyRead, this, &TerminalLink::readAvailable);
+    write(command.message, command.call, true);
+}
+
+void TerminalLink::send(const LinkCommand &command)
+{
+    if (!m_up) {
+        complete(command.call, false, {}, QStringLiteral("no link"));
+        return;
+    }
+    write(command.message, command.call, false);
+}
+
+void TerminalLink::write(const Message &message, quint64 call, bool hello)
+{
+    m_inFlightCall = call;
+    m_inFlightSequence = message.sequence;
+    m_inFlightHello = hello;
+    if (m_device->write(encode(message)) < 0)
+        lose(m_device->errorString());
+}
+
+// Closes the link without failing anything: the caller completes its own call.
+void TerminalLink::close()
+{
+    if (m_device) {
+        m_device->disconnect(this);
+        if (auto *socket = qobject_cast<QAbstractSocket *>(m_device.get()))
+            socket->abort();
+        else
+            m_device->close();
+        // We may be inside one of its signals.
+        m_device.release()->deleteLater();
+    }
+    m_up = false;
+    m_inFlightCall = 0;
+    std::lock_guard lock(m_shared.mutex);
+    m_shared.up = false;
+}
+
+// The link broke: it is closed and the call waiting on it fails.
+void TerminalLink::lose(const QString &why)
+{
+    if (!m_device)
+        return;
+    const quint64 call = m_inFlightCall;
+    close();
+    complete(call, false, {}, why);
+}
+
+void TerminalLink::readAvailable()
+{
+    if (!m_device)
+        return;
+    m_reader.append(m_device->readAll());
+    Message message;
+    for (;;) {
+        switch (m_reader.next(message)) {
+        case FrameReader::Result::NeedMore:
+            return;
+        case FrameReader::Result::Unknown:
+            break; // a later protocol's message: skipped
+        case FrameReader::Result::Error:
+            lose(QStringLiteral("the terminal sent a broken frame (%1)").arg(m_reader.error()));
+            return;
+        case FrameReader::Result::Message:
+            handle(message);
+            if (!m_device)
+                return;
+            break;
+        }
+    }
+}
+
+void TerminalLink::handle(const Message &message)
+{
+    if (message.type == MessageType::Pass) {
+        bool first = false;
+        {
+            std::lock_guard lock(m_shared.mutex);
+            first = m_shared.passes.empty();
+            m_shared.passes.push_back(message);
+        }
+        if (first)
+            QMetaObject::invokeMethod(m_eventTarget, "deliverPasses", Qt::QueuedConnection);
+        return;
+    }
+    // Requests of the host's own kind and stale replies are ignored.
+    if (message.type != MessageType::Reply || m_inFlightCall == 0 || message.sequence != m_inFlightSequence)
+        return;
+    const quint64 call = m_inFlightCall;
+    m_inFlightCall = 0;
+    if (m_inFlightHello) {
+        if (Status(message.values.at(0)) != Status::Ok) {
+            close();
+            complete(call, false, message,
+                     QStringLiteral("the terminal refused the link (status %1)").arg(message.values.at(0)));
+            return;
+        }
+        m_up = true;
+        std::lock_guard lock(m_shared.mutex);
+        m_shared.up = true;
+    }
+    complete(call, true, message);
+}
+
+void TerminalLink::complete(quint64 call, bool ok, const Message &reply, const QString &error)
+{
+    std::lock_guard lock(m_shared.mutex);
+    if (!error.isEmpty())
+        m_shared.lastError = error;
+    if (call == 0 || call != m_shared.call || m_shared.done)
+        return; // the caller has given up on it
+    m_shared.done = true;
+    m_shared.ok = ok;
+    m_shared.reply = reply;
+    m_shared.changed.notify_all();
+}
+
+void TerminalLinkThread::run()
+{
+    TerminalLink link(m_shared, m_eventTarget);
+    {
+        std::lock_guard lock(m_shared.mutex);
+        m_shared.link = &link;
+    }
+    m_shared.changed.notify_all();
+    exec();
+    std::lock_guard lock(m_shared.mutex);
+    m_shared.link = nullptr;
+    m_shared.up = false;
+}
+
+int currentBaudRate(const QString &devicePath)
+{
+    static constexpr struct
+    {
+        speed_t speed;
+        int rate;
+    } rates[] = {
+        {B50, 50},           {B75, 75},           {B110, 110},         {B134, 134},         {B150, 150},
+        {B200, 200},         {B300, 300},         {B600, 600},         {B1200, 1200},       {B1800, 1800},
+        {B2400, 2400},       {B4800, 4800},       {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
+        {B57600, 57600},     {B115200, 115200},   {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
+        {B576000, 576000},   {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+        {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000}, {B4000000, 4000000},
+    };
+    const int fd = ::open(devicePath.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    termios settings{};
+    int rate = 0;
+    if (::tcgetattr(fd, &settings) == 0) {
+        const speed_t speed = ::cfgetospeed(&settings);
+        for (const auto &r : rates) {
+            if (r.speed == speed)
+                rate = r.rate;
+        }
+    }
+    ::close(fd);
+    return rate;
+}
