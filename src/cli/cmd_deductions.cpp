@@ -42,7 +42,8 @@ int runDeductions(const QStringList &arguments)
     if (!error.isEmpty())
         return fail(error);
     if (to < from)
-        return fail(QStringLiteral("--to %1 lies before --from %2").arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate)));
+        return fail(
+            QStringLiteral("--to %1 lies before --from %2").arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate)));
     if (!args.isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(args.first()));
     QStringList ids;
@@ -63,7 +64,8 @@ int runDeductions(const QStringList &arguments)
     const DeductionSettings deductionSettings{ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0};
     QVector<PersonDeduction> results;
     try {
-        results = rebuildDeductions(session, deductionSettings, listed ? idListesi(ids) : QStringLiteral("Tümü"), from, to);
+        results
+            = rebuildDeductions(session, deductionSettings, listed ? idListesi(ids) : QStringLiteral("Tümü"), from, to);
     } catch (const DbError &e) {
         return fail(QStringLiteral("%1: %2").arg(ayarlar.login.describe(), e.text()));
     } catch (const DeductionsBusy &) {

@@ -12,8 +12,7 @@ namespace {
 constexpr int kDay = 1440;
 
 // Indices of `list` in order of `start`, equal starts keeping their order.
-template<typename T, typename Key>
-QVector<int> orderByStart(const QVector<T> &list, Key start)
+template<typename T, typename Key> QVector<int> orderByStart(const QVector<T> &list, Key start)
 {
     QVector<int> order(list.size());
     std::iota(order.begin(), order.end(), 0);
@@ -21,8 +20,7 @@ QVector<int> orderByStart(const QVector<T> &list, Key start)
     return order;
 }
 
-template<typename T, typename Key>
-QVector<T> sortedByStart(const QVector<T> &list, Key start)
+template<typename T, typename Key> QVector<T> sortedByStart(const QVector<T> &list, Key start)
 {
     QVector<T> out;
     out.reserve(list.size());

@@ -82,15 +82,16 @@ public:
         if (dayTypes.isEmpty())
             return;
         const QString ids = inList(dayTypes.values());
-        const SqlRows windows =
-            s.select(QStringLiteral("select gun_id, tip, time_to_sec(basla), time_to_sec(bitis), time_to_sec(sure), "
-                                    "giris_sayisi from gun_detay where gun_id in %1 order by gun_id, basla, bitis, id")
-                         .arg(ids));
+        const SqlRows windows = s.select(
+            QStringLiteral("select gun_id, tip, time_to_sec(basla), time_to_sec(bitis), time_to_sec(sure), "
+                           "giris_sayisi from gun_detay where gun_id in %1 order by gun_id, basla, bitis, id")
+                .arg(ids));
         for (int i = 0; i < windows.size(); ++i)
             m_rules[windows.value(i, 0).toLongLong()].windows << windowOf(windows, i, 1);
-        const SqlRows breaks = s.select(QStringLiteral("select gun_id, time_to_sec(basla), time_to_sec(bitis) from mola "
-                                                       "where gun_id in %1 order by gun_id, basla, id")
-                                            .arg(ids));
+        const SqlRows breaks
+            = s.select(QStringLiteral("select gun_id, time_to_sec(basla), time_to_sec(bitis) from mola "
+                                      "where gun_id in %1 order by gun_id, basla, id")
+                           .arg(ids));
         for (int i = 0; i < breaks.size(); ++i)
             m_rules[breaks.value(i, 0).toLongLong()].breaks
                 << Break{minutesOrZero(breaks.value(i, 1)), minutesOrZero(breaks.value(i, 2))};
@@ -205,18 +206,10 @@ public:
             amount = deductiontext::exactAmount(r.amount);
         }
         m_rows += m_rowCount ? QStringLiteral(",\n(") : QStringLiteral("(");
-        m_rows += QStringList{sql::quote(p.id),
-                              sql::quote(p.kartno),
-                              sql::quote(TarihMetni(day)),
-                              timeOrNull(r.entry),
-                              timeOrNull(r.exit),
-                              sql::quote(1),
-                              timeOrNull(r.length),
-                              sql::quote(counted),
-                              sql::quote(countedTime),
-                              sql::quote(excess),
-                              sql::quote(amount),
-                              sql::quote(r.mesaj)}
+        m_rows += QStringList{sql::quote(p.id),     sql::quote(p.kartno), sql::quote(TarihMetni(day)),
+                              timeOrNull(r.entry),  timeOrNull(r.exit),   sql::quote(1),
+                              timeOrNull(r.length), sql::quote(counted),  sql::quote(countedTime),
+                              sql::quote(excess),   sql::quote(amount),   sql::quote(r.mesaj)}
                       .join(QStringLiteral(", "));
         m_rows += QLatin1Char(')');
         if (++m_rowCount >= kRowsPerInsert)
@@ -225,8 +218,8 @@ public:
 
     void addTotals(const TPersonelItem &p, const DeductionTotals &t)
     {
-        const QString amount =
-            m_variant == DeductionComputation::Report ? deductiontext::amount(t.amount, 4) : deductiontext::exactAmount(t.amount);
+        const QString amount = m_variant == DeductionComputation::Report ? deductiontext::amount(t.amount, 4)
+                                                                         : deductiontext::exactAmount(t.amount);
         // The last computation of a person listed twice wins, as when written one by one.
         m_totals.insert(p.id, {amount, deductiontext::timeOfDay(t.excess)});
         if (!m_totalsOrder.contains(p.id))
@@ -244,10 +237,11 @@ private:
     {
         if (!m_rowCount)
             return;
-        m_session.execAffected(QStringLiteral("insert into hesapsonuc (personel_id, kartno, tarih, giris_saat, cikis_saat, "
-                                              "girissay, suresay, girishesap, surehesap, sureasimi, kesinti, mesaj) "
-                                              "values ")
-                               + m_rows);
+        m_session.execAffected(
+            QStringLiteral("insert into hesapsonuc (personel_id, kartno, tarih, giris_saat, cikis_saat, "
+                           "girissay, suresay, girishesap, surehesap, sureasimi, kesinti, mesaj) "
+                           "values ")
+            + m_rows);
         m_rows.clear();
         m_rowCount = 0;
     }
@@ -290,7 +284,8 @@ QVector<TPersonelItem> readPersonnel(SqlSession &session, const QString &selecti
 {
     const QString filter = selection == kAll ? QString() : QStringLiteral(" where (id in %1) ").arg(selection);
     const SqlRows rows = session.select(
-        QStringLiteral("select id, kartno, hesap_kod, saatucreti_1  from personel_kartlari %1 order by id").arg(filter));
+        QStringLiteral("select id, kartno, hesap_kod, saatucreti_1  from personel_kartlari %1 order by id")
+            .arg(filter));
     QVector<TPersonelItem> persons;
     persons.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
@@ -373,8 +368,8 @@ void DeductionComputation::run(Variant variant, const QVector<TPersonelItem> &pe
                 const qint64 group = groupOf(p);
                 for (const PersonDays::Day &d : chunk->days.value(p.id.toLongLong())) {
                     const QDate date = start.addDays(d.day);
-                    const QVector<VisitResult> results =
-                        computeDay(rules->rules(group, d.day, d.personal), d.visits, m_settings, p.dakikaucreti);
+                    const QVector<VisitResult> results
+                        = computeDay(rules->rules(group, d.day, d.personal), d.visits, m_settings, p.dakikaucreti);
                     for (const VisitResult &r : results) {
                         totals.add(r);
                         writer.addRow(p, date, r);

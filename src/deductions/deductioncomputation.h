@@ -57,7 +57,7 @@ public:
     // it returns false the run stops there, with everything computed so far written.
     // Returns the totals of the persons computed.
     QVector<DeductionTotals> computePersons(Variant variant, const QVector<TPersonelItem> &persons, const QDate &start,
-                                           const QDate &end, const std::function<bool(int index)> &afterPerson = {});
+                                            const QDate &end, const std::function<bool(int index)> &afterPerson = {});
 
 private:
     void run(Variant variant, const QVector<TPersonelItem> &persons, const QDate &start, const QDate &end,

@@ -60,9 +60,9 @@ QVector<PersonDeduction> rebuildDeductions(SqlSession &session, const DeductionS
     if (progress && !progress(0, count))
         return out;
     DeductionComputation computation(session, settings);
-    const QVector<DeductionTotals> totals = computation.computePersons(
-        DeductionComputation::Report, persons, from, to,
-        [&](int index) { return !progress || progress(index + 1, count); });
+    const QVector<DeductionTotals> totals
+        = computation.computePersons(DeductionComputation::Report, persons, from, to,
+                                     [&](int index) { return !progress || progress(index + 1, count); });
     out.reserve(totals.size());
     for (int i = 0; i < totals.size(); ++i)
         out << PersonDeduction{persons[i], totals[i]};

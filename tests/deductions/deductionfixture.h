@@ -55,7 +55,9 @@ public:
     void visit(int person, const QString &date, const QString &entry, const QString &exit, int allowed = 1,
                int mesaj = 7)
     {
-        const auto time = [](const QString &t) { return t.isNull() ? QStringLiteral("NULL") : sql::quote(t); };
+        const auto time = [](const QString &t) {
+            return t.isNull() ? QStringLiteral("NULL") : sql::quote(t);
+        };
         m_s.exec(QStringLiteral("insert into personel_giriscikis (id, personel_id, kartno, tarih, giris_saat, "
                                 "cikis_saat, giris_izin, cikisvarmi, mesaj) values (\"\", %1, \"\", %2, %3, %4, %5, "
                                 "%6, %7)")
@@ -67,10 +69,12 @@ public:
     // surehesap, sureasimi, kesinti, mesaj (with the person and card when `withPerson`).
     QStringList rows(bool withPerson = false)
     {
-        const SqlRows r = m_s.select(QStringLiteral(
-            "select concat_ws('|', %1 tarih, ifnull(giris_saat, 'NULL'), ifnull(cikis_saat, 'NULL'), girissay, "
-            "ifnull(suresay, 'NULL'), girishesap, surehesap, sureasimi, kesinti, mesaj) from hesapsonuc order by id")
-                                         .arg(withPerson ? QStringLiteral("personel_id, kartno,") : QString()));
+        const SqlRows r = m_s.select(
+            QStringLiteral(
+                "select concat_ws('|', %1 tarih, ifnull(giris_saat, 'NULL'), ifnull(cikis_saat, 'NULL'), girissay, "
+                "ifnull(suresay, 'NULL'), girishesap, surehesap, sureasimi, kesinti, mesaj) from hesapsonuc order by "
+                "id")
+                .arg(withPerson ? QStringLiteral("personel_id, kartno,") : QString()));
         QStringList out;
         for (int i = 0; i < r.size(); ++i)
             out << r.value(i, 0).toString();

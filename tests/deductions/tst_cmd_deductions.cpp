@@ -25,7 +25,8 @@ private:
         p.start(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("deductions")} + args);
         if (!p.waitForFinished(60000))
             qFatal("sorvani deductions did not finish");
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
 private Q_SLOTS:
@@ -53,17 +54,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
 
         QTest::newRow("all cards") << QStringList{"--from", "2026-03-02", "--to", "2026-03-03"} << 0
-                                   << "0000000004\t00:10:00\t10.00\n0000000007\t01:12:00\t108.00\n" << "";
+                                   << "0000000004\t00:10:00\t10.00\n0000000007\t01:12:00\t108.00\n"
+                                   << "";
         QTest::newRow("listed cards, one unknown")
             << QStringList{"--from", "2026-03-02", "--to", "2026-03-02", "--ids", "7,13"} << 0
-            << "0000000007\t00:07:00\t10.50\n" << "no card with id 13";
-        QTest::newRow("no date") << QStringList{"--to", "2026-03-02"} << 1 << "" << "--from yyyy-mm-dd is required";
+            << "0000000007\t00:07:00\t10.50\n"
+            << "no card with id 13";
+        QTest::newRow("no date") << QStringList{"--to", "2026-03-02"} << 1 << ""
+                                 << "--from yyyy-mm-dd is required";
         QTest::newRow("bad date") << QStringList{"--from", "2026-02-30", "--to", "2026-03-02"} << 1 << ""
                                   << "--from 2026-02-30 is not a date";
         QTest::newRow("end before start") << QStringList{"--from", "2026-03-02", "--to", "2026-03-01"} << 1 << ""
                                           << "lies before";
-        QTest::newRow("bad ids") << QStringList{"--from", "2026-03-02", "--to", "2026-03-02", "--ids", "4;7"} << 1
-                                 << "" << "--ids takes card ids";
+        QTest::newRow("bad ids") << QStringList{"--from", "2026-03-02", "--to", "2026-03-02", "--ids", "4;7"} << 1 << ""
+                                 << "--ids takes card ids";
     }
 
     void command()

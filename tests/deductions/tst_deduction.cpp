@@ -98,12 +98,12 @@ private Q_SLOTS:
         QTest::newRow("open visit closed at a break's end, the break taken out")
             << QStringList{"2 09:00-11:00 0 0"} << QStringList{"10:00-10:15"} << false << QStringList{"09:58-"}
             << QStringList{"C 10:15 17 2 2"} << 2;
-        QTest::newRow("visit runs into a break") << byTime << lunch << false << QStringList{"11:50-12:20"}
-                                                 << QStringList{"C 12:20 30 10 10"} << 10;
-        QTest::newRow("visit starts in a break") << byTime << lunch << false << QStringList{"12:10-12:40"}
-                                                 << QStringList{"C 12:40 30 10 10"} << 10;
-        QTest::newRow("break inside the visit") << byTime << lunch << false << QStringList{"11:50-12:40"}
-                                                << QStringList{"C 12:40 50 20 20"} << 20;
+        QTest::newRow("visit runs into a break")
+            << byTime << lunch << false << QStringList{"11:50-12:20"} << QStringList{"C 12:20 30 10 10"} << 10;
+        QTest::newRow("visit starts in a break")
+            << byTime << lunch << false << QStringList{"12:10-12:40"} << QStringList{"C 12:40 30 10 10"} << 10;
+        QTest::newRow("break inside the visit")
+            << byTime << lunch << false << QStringList{"11:50-12:40"} << QStringList{"C 12:40 50 20 20"} << 20;
         QTest::newRow("two breaks, each tested against the changed visit")
             << byTime << QStringList{"11:10-11:20", "11:30-11:40"} << false << QStringList{"11:05-11:35"}
             << QStringList{"C 11:35 30 20 20"} << 20;
@@ -161,8 +161,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, totalExcess);
 
-        const QVector<VisitResult> results =
-            computeDay(rules(windows, breaks), ::visits(visits), DeductionSettings{20, kotaAsimi}, 1.5);
+        const QVector<VisitResult> results
+            = computeDay(rules(windows, breaks), ::visits(visits), DeductionSettings{20, kotaAsimi}, 1.5);
         QCOMPARE(describe(results), expected);
         DeductionTotals totals;
         for (const VisitResult &r : results) {

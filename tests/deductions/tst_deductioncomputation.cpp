@@ -120,10 +120,9 @@ private Q_SLOTS:
         c.totals = {};
         c.HesapGunluk(person(1, "0000000001", "1", 90), QDate(2026, 3, 3));
         c.PuantajGunluk(person(1, "0000000001", "1", 90), QDate(2026, 3, 4));
-        QCOMPARE(f().rows(),
-                 (QStringList{"2026-03-03|10:00:00|10:10:00|1|00:10:00|10|00:10:00|00:05:00|7.50000|7",
-                              "2026-03-03|12:10:00|12:40:00|1|00:30:00|10|00:10:00|00:10:00|15.00000|7",
-                              "2026-03-04|10:00:00|10:30:00|1|00:30:00|1|00:00:00|00:00:00|0.00000|3"}));
+        QCOMPARE(f().rows(), (QStringList{"2026-03-03|10:00:00|10:10:00|1|00:10:00|10|00:10:00|00:05:00|7.50000|7",
+                                          "2026-03-03|12:10:00|12:40:00|1|00:30:00|10|00:10:00|00:10:00|15.00000|7",
+                                          "2026-03-04|10:00:00|10:30:00|1|00:30:00|1|00:00:00|00:00:00|0.00000|3"}));
         QCOMPARE(c.totals.excess, 15);
         QCOMPARE(c.totals.amount, 22.5);
         QCOMPARE(f().card(1), QStringLiteral("05:00:00|99.99")); // totals are written by the Kisi routines
@@ -135,7 +134,8 @@ private Q_SLOTS:
         DeductionComputation c(s(), DeductionSettings{20, true});
         c.HesapKisi(person(1, "0000000001", "1", 90), QDate(2026, 3, 2), QDate(2026, 3, 2));
         // 10:30–10:45 now counts 15 instead of 5; the rest of the day is unchanged.
-        QCOMPARE(f().rows().at(1), QStringLiteral("2026-03-02|10:30:00|10:45:00|1|00:15:00|15|00:15:00|00:15:00|22.50000|7"));
+        QCOMPARE(f().rows().at(1),
+                 QStringLiteral("2026-03-02|10:30:00|10:45:00|1|00:15:00|15|00:15:00|00:15:00|22.50000|7"));
         QCOMPARE(f().card(1), QStringLiteral("00:37:00|55.50"));
     }
 
@@ -225,7 +225,9 @@ private Q_SLOTS:
                 for (int n = 0; n < 2; ++n) {
                     const int entry = 8 * 60 + int(random.bounded(9 * 60));
                     const int length = int(random.bounded(40));
-                    const auto time = [](int m) { return sql::quote(QString::asprintf("%02d:%02d", m / 60, m % 60)); };
+                    const auto time = [](int m) {
+                        return sql::quote(QString::asprintf("%02d:%02d", m / 60, m % 60));
+                    };
                     // Now and then a visit without exit.
                     visits << QStringLiteral("(%1, %2, %3, %4, 1)")
                                   .arg(sql::quote(id), sql::quote(date), time(entry),
@@ -239,9 +241,10 @@ private Q_SLOTS:
             d.plan(1, QStringLiteral("2026-03-0%1").arg(day), 1);
             d.plan(2, QStringLiteral("2026-03-0%1").arg(day), 2);
         }
-        s().exec(QStringLiteral("insert into personel_giriscikis (personel_id, tarih, giris_saat, cikis_saat, giris_izin) "
-                                "values ")
-                 + visits.join(QLatin1Char(',')));
+        s().exec(
+            QStringLiteral("insert into personel_giriscikis (personel_id, tarih, giris_saat, cikis_saat, giris_izin) "
+                           "values ")
+            + visits.join(QLatin1Char(',')));
 
         const QDate from(2026, 3, 1), to(2026, 3, 4);
         DeductionComputation c(s(), DeductionSettings{20, false});
@@ -256,7 +259,8 @@ private Q_SLOTS:
         }
         const QStringList rows = f().rows(true);
         const QString cards = cardTotals();
-        s().exec(QStringLiteral("truncate hesapsonuc; update personel_kartlari set kesintisuresi=null, toplamkesinti=null"));
+        s().exec(
+            QStringLiteral("truncate hesapsonuc; update personel_kartlari set kesintisuresi=null, toplamkesinti=null"));
 
         QVector<int> seen;
         const QVector<DeductionTotals> totals = c.computePersons(v, persons, from, to, [&](int i) {
@@ -279,10 +283,9 @@ private Q_SLOTS:
     {
         scenario();
         DeductionComputation c(s(), DeductionSettings{20, false});
-        const QVector<DeductionTotals> totals =
-            c.computePersons(DeductionComputation::Report,
-                             {person(2, "0000000002", "1", 60), person(1, "0000000001", "1", 90)}, QDate(2026, 3, 2),
-                             QDate(2026, 3, 4), [](int) { return false; });
+        const QVector<DeductionTotals> totals = c.computePersons(
+            DeductionComputation::Report, {person(2, "0000000002", "1", 60), person(1, "0000000001", "1", 90)},
+            QDate(2026, 3, 2), QDate(2026, 3, 4), [](int) { return false; });
         QCOMPARE(totals.size(), 1);
         QVERIFY(f().rows().isEmpty());
         QCOMPARE(f().card(2), QStringLiteral("00:00:00|0.00"));
@@ -292,8 +295,8 @@ private Q_SLOTS:
 private:
     QString cardTotals()
     {
-        const SqlRows r = s().select(QStringLiteral(
-            "select group_concat(concat_ws('|', id, kesintisuresi, toplamkesinti) order by id) from personel_kartlari"));
+        const SqlRows r = s().select(QStringLiteral("select group_concat(concat_ws('|', id, kesintisuresi, "
+                                                    "toplamkesinti) order by id) from personel_kartlari"));
         return r.value(0, 0).toString();
     }
 };

@@ -45,8 +45,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selection");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("rows");
-        QTest::newRow("all") << "Tümü" << "0000000004 10 10, 0000000007 7 10.5, 0000000012 0 0" << 3;
-        QTest::newRow("chosen") << "(\"12\",\"7\")" << "0000000007 7 10.5, 0000000012 0 0" << 2;
+        QTest::newRow("all") << "Tümü"
+                             << "0000000004 10 10, 0000000007 7 10.5, 0000000012 0 0" << 3;
+        QTest::newRow("chosen") << "(\"12\",\"7\")"
+                                << "0000000007 7 10.5, 0000000012 0 0" << 2;
     }
 
     void selection()
@@ -58,12 +60,12 @@ private Q_SLOTS:
         // Rows of an earlier run go first.
         s().exec(QStringLiteral("insert into hesapsonuc (personel_id, tarih) values (\"99\", \"2026-01-01\")"));
         QList<QPair<int, int>> progress;
-        const QVector<PersonDeduction> results =
-            rebuildDeductions(s(), DeductionSettings{20, false}, selection, QDate(2026, 3, 2), QDate(2026, 3, 2),
-                              [&](int done, int count) {
-                                  progress << qMakePair(done, count);
-                                  return true;
-                              });
+        const QVector<PersonDeduction> results
+            = rebuildDeductions(s(), DeductionSettings{20, false}, selection, QDate(2026, 3, 2), QDate(2026, 3, 2),
+                                [&](int done, int count) {
+                                    progress << qMakePair(done, count);
+                                    return true;
+                                });
         QCOMPARE(describe(results), expected);
         QCOMPARE(s().select(QStringLiteral("select count(*) from hesapsonuc")).value(0, 0).toInt(), rows);
         QCOMPARE(progress.size(), rows + 1);
@@ -75,9 +77,9 @@ private Q_SLOTS:
     void stopBeforeTheFirstPerson()
     {
         persons();
-        const QVector<PersonDeduction> results = rebuildDeductions(
-            s(), DeductionSettings{20, false}, QStringLiteral("Tümü"), QDate(2026, 3, 2), QDate(2026, 3, 2),
-            [](int, int) { return false; });
+        const QVector<PersonDeduction> results
+            = rebuildDeductions(s(), DeductionSettings{20, false}, QStringLiteral("Tümü"), QDate(2026, 3, 2),
+                                QDate(2026, 3, 2), [](int, int) { return false; });
         QVERIFY(results.isEmpty());
         QCOMPARE(DeductionFixture(s()).card(4), QStringLiteral("05:00:00|99.99"));
     }
