@@ -6,11 +6,27 @@
 #include "sqlsession.h"
 
 #include <QSqlRecord>
+#include <QTime>
 
 namespace HareketGunlugu {
 
+namespace {
+
+// A read that failed (the table was missing) leaves the data set without its columns;
+// it is bound to the table again before the next read.
+void bagla(DataSet &harekettable, bool always)
+{
+    if (!always && !harekettable.record().isEmpty())
+        return;
+    harekettable.setTable(QStringLiteral("hareketler"));
+    harekettable.setSortColumn(QStringLiteral("id"));
+}
+
+} // namespace
+
 void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi)
 {
+    bagla(harekettable, false);
     harekettable.refresh();
     harekettable.setCurrentRow(0);
     if (harekettable.rowCountAll() > limit && sayi > 0) {
@@ -26,7 +42,8 @@ void temizle(DataSet &harekettable, SqlSession &isci)
     // "if exists": a log that is already gone is created again rather than left missing.
     isci.exec(QStringLiteral("drop table if exists hareketler"));
     isci.exec(Schema::createBareMovementLogSql());
-    harekettable.open(); // sorted by id, as created
+    bagla(harekettable, true);
+    harekettable.open();
 }
 
 QString gecisDurumMetni(int code)
@@ -118,6 +135,12 @@ QVariant HareketModel::data(const QModelIndex &index, int role) const
         return HareketGunlugu::gecisDurumMetni(value.toInt());
     if (name == QLatin1String("durummesaj"))
         return HareketGunlugu::durumMesajMetni(value.toInt());
+    if (name == QLatin1String("saat") && value.typeId() == QMetaType::QString) {
+        // The driver gives TIME columns as text; a time of day is shown as one.
+        const QTime t = QTime::fromString(value.toString(), QStringLiteral("hh:mm:ss"));
+        if (t.isValid())
+            return t;
+    }
     return value;
 }
 

@@ -1,0 +1,382 @@
+#include "anaform.h"
+#include "datalar.h"
+#include "grid.h"
+#include "gridtable.h"
+#include "messages.h"
+#include "navigationbar.h"
+#include "program.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+// The management program started in this process against a database of its own: the
+// start with and without a database, the live movement view, and leaving the program.
+class TestAnaform : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startConnected();
+    void startWithoutDatabase();
+    void startPage();
+    void refreshSwitch_data();
+    void refreshSwitch();
+    void refreshAndTrim_data();
+    void refreshAndTrim();
+    void timerRefreshesTheView();
+    void gridShowsLookupsAndCaptions();
+    void tabloyuTemizleRestartsNumbering();
+    void tickFailureIsShownAndTimerGoesOn();
+    void closeHidesToTray();
+    void exitQuestion_data();
+    void exitQuestion();
+    void secondStartBringsFirstToFront();
+
+private:
+    Tanaform *start(const QString &settings = {});
+    QAction *action(const QString &caption) const;
+    void insertMovements(int count);
+    int count(const QString &sql) { return m_db.session().select(sql).value(0, 0).toInt(); }
+
+    TestDatabase m_db;
+    QString m_instance;
+    std::unique_ptr<Program> m_program;
+};
+
+void TestAnaform::init()
+{
+    m_db.clear();
+    m_instance = QStringLiteral("tst_anaform-%1").arg(QCoreApplication::applicationPid());
+    Messages::takeShown();
+}
+
+void TestAnaform::cleanup()
+{
+    m_program.reset();
+    QCOMPARE(Messages::queuedAnswers(), 0);
+    QDir(m_db.folder() + QStringLiteral("root")).removeRecursively();
+}
+
+Tanaform *TestAnaform::start(const QString &settings)
+{
+    m_db.writeSettings(settings);
+    m_program = std::make_unique<Program>(m_instance);
+    if (!m_program->baslat())
+        return nullptr;
+    return m_program->anaform();
+}
+
+QAction *TestAnaform::action(const QString &caption) const
+{
+    for (QAction *a : m_program->anaform()->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+        if (a->text() == caption)
+            return a;
+    }
+    return nullptr;
+}
+
+void TestAnaform::insertMovements(int n)
+{
+    QStringList rows;
+    for (int i = 0; i < n; ++i)
+        rows << QStringLiteral("('%1', 'Kişi %1', curdate(), curtime(), 1, 1, 1, 7)").arg(10000 + i);
+    m_db.session().exec(QStringLiteral("insert into hareketler (kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, "
+                                       "durummesaj) values ")
+                        + rows.join(QLatin1Char(',')));
+}
+
+void TestAnaform::startConnected()
+{
+    insertMovements(3); // a movement log left from an earlier run
+    Tanaform *form = start();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->bagli());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zentravo Sorvani Takip Sistemi 5.2.0.10"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Zentravo Sorvani Takip"));
+    QCOMPARE(form->size(), QSize(907, 713));
+    QVERIFY(form->navigationBar()->isVisibleTo(form));
+    QVERIFY(QDir(m_db.folder() + QStringLiteral("Documents")).exists());
+    QVERIFY(Messages::takeShown().isEmpty());
+
+    // The log starts empty at every start; the grid shows it with its captions.
+    QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), 0);
+    QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
+
+    // Exit commands and the about box work; windows not built yet stay disabled.
+    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle"})
+        QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
+    for (const char *notYet : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "SQL İşlemleri",
+                               "Personelleri Eşitle", "Yardım", "Güncelleme Modülü", "Şirket Tanımları"})
+        QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
+}
+
+void TestAnaform::startWithoutDatabase()
+{
+    // Nothing listens on port 1.
+    QFile ini(m_db.folder() + QStringLiteral("sorvani.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[login]\nserver=127.0.0.1\nport=1\n");
+    ini.close();
+    Messages::queueAnswer(QMessageBox::Ok); // the connection's error box
+    m_program = std::make_unique<Program>(m_instance);
+    QVERIFY(m_program->baslat());
+    Tanaform *form = m_program->anaform();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->bagli());
+    const QStringList shown = Messages::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!shown.first().isEmpty());
+
+    QVERIFY(!form->navigationBar()->isVisibleTo(form));
+    QVERIFY(!form->v_Hareket()->model());
+    QVERIFY(!form->tazelebox()->isEnabled());
+    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat"})
+        QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
+    for (const char *off : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personel İşlemleri", "Hakkında",
+                            "Tabloyu Temizle"})
+        QVERIFY2(!action(QString::fromUtf8(off))->isEnabled(), off);
+    for (QAction *menu : form->menuBar()->actions())
+        QCOMPARE(menu->isEnabled(), menu->text() == QLatin1String("Dosya"));
+
+    form->HareketTimerTimer(); // nothing to refresh, nothing shown
+    QVERIFY(Messages::takeShown().isEmpty());
+}
+
+void TestAnaform::startPage()
+{
+    // Missing: a plain text says so.
+    Tanaform *form = start();
+    QVERIFY(form->html()->toPlainText().contains(QStringLiteral("Başlangıç sayfası bulunamadı")));
+    m_program.reset();
+
+    // The page of the program folder.
+    QDir().mkpath(m_db.folder() + QStringLiteral("root"));
+    QVERIFY(QFile::copy(QStringLiteral(SORVANI_MANAGER_SOURCE "/root/index.htm"),
+                        m_db.folder() + QStringLiteral("root/index.htm")));
+    form = start();
+    QCOMPARE(form->html()->documentTitle(), QStringLiteral("Zentravo Sorvani Takip Sistemi"));
+    QVERIFY(form->html()->toPlainText().contains(QStringLiteral("Raporlar ve PDKS")));
+}
+
+void TestAnaform::refreshSwitch_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("default: this program handles the terminals") << "" << false;
+    QTest::newRow("CihazKontrol=1") << "[ayarlar]\nCihazKontrol=1" << false;
+    QTest::newRow("CihazKontrol=0: the panel handles them") << "[ayarlar]\nCihazKontrol=0" << true;
+}
+
+void TestAnaform::refreshSwitch()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, ticked);
+    Tanaform *form = start(settings);
+    QCOMPARE(form->tazelebox()->isChecked(), ticked);
+    QCOMPARE(form->HareketTimer()->isActive(), ticked);
+    QCOMPARE(form->HareketTimer()->interval(), 1000);
+
+    form->tazelebox()->click();
+    QCOMPARE(form->HareketTimer()->isActive(), !ticked);
+    form->tazelebox()->click();
+    QCOMPARE(form->HareketTimer()->isActive(), ticked);
+
+    // Each return from the notification area repeats the display steps.
+    form->tazelebox()->setChecked(!ticked);
+    form->hide();
+    form->oneGetir();
+    QCOMPARE(form->tazelebox()->isChecked(), ticked);
+}
+
+void TestAnaform::refreshAndTrim_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<int>("firstId");
+    QTest::newRow("500 stay") << "" << 500 << 500 << 1;
+    QTest::newRow("501 leave 401") << "" << 501 << 401 << 101;
+    QTest::newRow("few") << "" << 3 << 3 << 1;
+    QTest::newRow("count larger than the log deletes all") << "[ayarlar]\nHareketSilLimit=20\nHareketSilSayi=50" << 30
+                                                           << 0 << 0;
+    QTest::newRow("own limit and count") << "[ayarlar]\nHareketSilLimit=10\nHareketSilSayi=4" << 11 << 7 << 5;
+    QTest::newRow("count 0 deletes nothing") << "[ayarlar]\nHareketSilLimit=10\nHareketSilSayi=0" << 11 << 11 << 1;
+}
+
+void TestAnaform::refreshAndTrim()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, rows);
+    QFETCH(int, remaining);
+    QFETCH(int, firstId);
+    Tanaform *form = start(settings);
+    insertMovements(rows);
+    form->HareketTimerTimer();
+    QVERIFY(Messages::takeShown().isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), remaining);
+    QAbstractItemModel *model = form->v_Hareket()->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QCOMPARE(model->rowCount(), remaining);
+    if (remaining > 0) {
+        QCOMPARE(model->index(0, 0).data().toInt(), firstId); // oldest first
+        QCOMPARE(form->v_Hareket()->currentIndex().row(), 0);
+    }
+}
+
+void TestAnaform::timerRefreshesTheView()
+{
+    Tanaform *form = start(QStringLiteral("[ayarlar]\nCihazKontrol=0"));
+    insertMovements(2);
+    QTRY_COMPARE_WITH_TIMEOUT(form->v_Hareket()->model()->rowCount(), 2, 3000);
+    form->tazelebox()->setChecked(false);
+    insertMovements(1);
+    QTest::qWait(1500);
+    QCOMPARE(form->v_Hareket()->model()->rowCount(), 2);
+}
+
+void TestAnaform::gridShowsLookupsAndCaptions()
+{
+    m_db.session().exec(QStringLiteral("insert into cihazlar (cihazno, cihazadi) values (3, 'Giriş Okuyucu'), "
+                                       "(4, 'Çıkış Okuyucu')"));
+    m_db.session().exec(QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                       "(1, 'Erkekler WC', 3, 4)"));
+    Tanaform *form = start();
+    m_db.session().exec(QStringLiteral(
+        "insert into hareketler (kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj) values "
+        "('00042', 'Ayşe Öz', '2024-03-05', '09:41:30', 4, 1, 4, 2), "
+        "('00043', 'Ali', '2024-03-05', '09:42:00', 9, 7, 6, 12)"));
+    form->HareketTimerTimer();
+    const GridTable table = GridTable::fromView(form->v_Hareket());
+    QCOMPARE(table.captions, QStringList({"S.No", "Kart No", "Personel Adı Soyadı", "Tarih", "Saat", "Cihaz", "Sorvani",
+                                          "Geçiş Durumu", "Açıklama"}));
+    QCOMPARE(table.rows.size(), 2);
+    QStringList first, second;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        first << table.text(table.rows.at(0), c);
+        second << table.text(table.rows.at(1), c);
+    }
+    QCOMPARE(first, QStringList({"1", "00042", "Ayşe Öz", "05.03.2024", "09:41", "Çıkış Okuyucu", "Erkekler WC",
+                                 "Çıkış- İzin Verilmedi", "Süresi Dolmuş "}));
+    // Unknown terminal and door, code 6 and an unknown reason: empty texts.
+    QCOMPARE(second.mid(5), QStringList({"", "", "", ""}));
+    QVERIFY(!(form->v_Hareket()->model()->flags(form->v_Hareket()->model()->index(0, 2)) & Qt::ItemIsEditable));
+}
+
+void TestAnaform::tabloyuTemizleRestartsNumbering()
+{
+    Tanaform *form = start();
+    insertMovements(5);
+    form->HareketTimerTimer();
+    QCOMPARE(form->v_Hareket()->model()->rowCount(), 5);
+
+    action(QStringLiteral("Tabloyu Temizle"))->trigger();
+    QVERIFY(Messages::takeShown().isEmpty());
+    QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
+    insertMovements(1);
+    QCOMPARE(count(QStringLiteral("select max(id) from hareketler")), 1);
+    form->HareketTimerTimer();
+    QCOMPARE(form->v_Hareket()->model()->index(0, 0).data().toInt(), 1);
+
+    // A log that is missing altogether is created again.
+    m_db.session().exec(QStringLiteral("drop table hareketler"));
+    action(QStringLiteral("Tabloyu Temizle"))->trigger();
+    QVERIFY(Messages::takeShown().isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), 0);
+}
+
+void TestAnaform::tickFailureIsShownAndTimerGoesOn()
+{
+    Tanaform *form = start(QStringLiteral("[ayarlar]\nCihazKontrol=0"));
+    m_db.session().exec(QStringLiteral("drop table hareketler"));
+    Messages::queueAnswer(QMessageBox::Ok);
+    form->HareketTimerTimer();
+    const QStringList shown = Messages::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(QLatin1String("hareketler")), qPrintable(shown.first()));
+    QVERIFY(form->HareketTimer()->isActive());
+    QVERIFY(form->isVisible());
+
+    form->tazelebox()->setChecked(false);
+    action(QStringLiteral("Tabloyu Temizle"))->trigger();
+    insertMovements(1);
+    form->HareketTimerTimer();
+    QCOMPARE(form->v_Hareket()->model()->rowCount(), 1);
+}
+
+void TestAnaform::closeHidesToTray()
+{
+    Tanaform *form = start(QStringLiteral("[ayarlar]\nCihazKontrol=0"));
+    QSignalSpy ended(form, &Tanaform::bitti);
+
+    form->setTepsiVar(true);
+    QVERIFY(!form->close());
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->datalar());
+    QVERIFY(form->HareketTimer()->isActive()); // the work goes on while hidden
+    form->oneGetir();
+    QVERIFY(form->isVisible());
+
+    // No notification area: the close button minimises.
+    form->setTepsiVar(false);
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    QVERIFY(form->windowState() & Qt::WindowMinimized);
+    form->oneGetir();
+    QVERIFY(!(form->windowState() & Qt::WindowMinimized));
+    QCOMPARE(ended.count(), 0);
+}
+
+void TestAnaform::exitQuestion_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("toolbar") << "Çıkış";
+    QTest::newRow("menu") << "Programı Kapat";
+    QTest::newRow("notification area") << "Kapat";
+}
+
+void TestAnaform::exitQuestion()
+{
+    QFETCH(QString, caption);
+    Tanaform *form = start();
+    QSignalSpy ended(form, &Tanaform::bitti);
+
+    Messages::queueAnswer(QMessageBox::No);
+    action(caption)->trigger();
+    QCOMPARE(Messages::takeShown(), QStringList{QStringLiteral("Programdan çıkmak istediğinize emin misiniz? ")});
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->bagli());
+
+    Messages::queueAnswer(QMessageBox::Yes);
+    action(caption)->trigger();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!form->datalar());
+    QVERIFY(!form->isVisible());
+    QVERIFY(!QSqlDatabase::contains(Tdatalar::kConnectionName));
+}
+
+void TestAnaform::secondStartBringsFirstToFront()
+{
+    Tanaform *first = start();
+    first->hide();
+    Program second(m_instance);
+    QVERIFY(!second.baslat());
+    QVERIFY(!second.anaform());
+    QTRY_VERIFY(first->isVisible());
+}
+
+QTEST_MAIN(TestAnaform)
+#include "tst_anaform.moc"
