@@ -7,15 +7,17 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 namespace {
 
-// Persons whose visits one statement reads, and rows one insert writes: large enough
-// that statements are few, small enough that a statement stays well below the server's
-// packet limit and the user interface is never held for long.
-constexpr int kPersonsPerRead = 200;
+// Person-days whose visits one statement reads (200 persons over a month), and rows one
+// insert writes: large enough that statements are few, small enough that a statement
+// stays well below the server's packet limit, memory stays small and the user interface
+// is never held for long.
+constexpr int kPersonDaysPerRead = 200 * 31;
 constexpr int kRowsPerInsert = 1000;
 constexpr qint64 kNoPlan = LLONG_MIN;
 
@@ -343,7 +345,7 @@ void DeductionComputation::run(Variant variant, const QVector<TPersonelItem> &pe
     // No day when the end lies before the start; the totals are written all the same.
     const int dayCount = start.isValid() && end.isValid() ? std::max<qint64>(0, start.daysTo(end) + 1) : 0;
     std::optional<PeriodRules> rules;
-    if (dayCount > 0) {
+    if (dayCount > 0 && !persons.isEmpty()) {
         QSet<qint64> groups;
         for (const TPersonelItem &p : persons)
             groups.insert(groupOf(p));
@@ -351,8 +353,9 @@ void DeductionComputation::run(Variant variant, const QVector<TPersonelItem> &pe
     }
 
     ResultWriter writer(m_session, variant);
-    for (int first = 0; first < persons.size(); first += kPersonsPerRead) {
-        const int last = std::min<int>(persons.size(), first + kPersonsPerRead);
+    const int personsPerRead = std::clamp(kPersonDaysPerRead / std::max(1, dayCount), 1, 200);
+    for (int first = 0; first < persons.size(); first += personsPerRead) {
+        const int last = std::min<int>(persons.size(), first + personsPerRead);
         std::optional<PersonDays> chunk;
         if (dayCount > 0) {
             QSet<qint64> ids;

@@ -74,6 +74,13 @@ private Q_SLOTS:
         QCOMPARE(DeductionFixture(s()).card(7), QStringLiteral("00:07:00|10.50"));
     }
 
+    void noCards()
+    {
+        QVERIFY(
+            rebuildDeductions(s(), DeductionSettings{}, QStringLiteral("Tümü"), QDate(2026, 3, 2), QDate(2026, 3, 2))
+                .isEmpty());
+    }
+
     void stopBeforeTheFirstPerson()
     {
         persons();
