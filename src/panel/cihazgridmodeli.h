@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QList>
+#include <QPair>
+#include <QStyledItemDelegate>
+
+// The device grid's view of the terminal table: captions, the look-up texts of the
+// link type, port and baud-rate codes, "Aktif" as a check box (1 ticked, 0 clear),
+// and "Durum" as a picture with its text, read-only. Values stay the table's codes;
+// only what is shown changes.
+class CihazGridModeli : public QIdentityProxyModel
+{
+    Q_OBJECT
+public:
+    using Secenekler = QList<QPair<int, QString>>; // code, text
+
+    explicit CihazGridModeli(QObject *parent = nullptr);
+
+    // The grid's columns, in the order shown; the table's other columns are hidden.
+    static const QStringList &kolonlar();
+    // The look-up of a column ("baglantitipi", "portno", "baudrate"), empty for others.
+    static const Secenekler &secenekler(const QString &kolon);
+    // "Bağlantı Kuruldu" for 1, "Bağ. Kurulamadı" for 2, empty otherwise.
+    static QString durumMetni(int durum);
+    static QIcon durumResmi(int durum);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    QString kolonAdi(int column) const;
+    int kolon(const QString &ad) const;
+};
+
+// The editor of a look-up column: a list of the column's texts, storing the code.
+class SecimDelegesi : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    SecimDelegesi(const CihazGridModeli::Secenekler &secenekler, QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    CihazGridModeli::Secenekler m_secenekler;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class IZKEM;
+
+// What a terminal shows for a verdict, four lines: the verdict, the card text after
+// five blanks, the name centred, an empty line. The card text is cut to 10 and the
+// name to 20 characters.
+QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim);
+
+// The card text of a pass event: the enroll number in decimal, five digits with
+// leading zeros (a longer number keeps its last five), or "?????" for a number below
+// 0 or, from the text form, a text that is not a number.
+QString kartMetni(qint64 enrollNumber);
+QString kartMetni(const QString &enrollNumber);
+
+// The terminal's commands for one verdict, on a thread of their own so that the
+// window never waits for a terminal: an allowed pass opens the door and sounds, a
+// refused one sounds and clears the screen; then the lines are shown for two seconds
+// when the terminal's screen flag allows text. Results are not examined: a terminal
+// that is off line simply does nothing. Lives for one verdict.
+class TLogReader : public QThread
+{
+    Q_OBJECT
+public:
+    struct Komutlar
+    {
+        int tetikSuresi = 30;
+        int izinliSes = 0;
+        int izinsizSes = 2;
+        int gosterme = 2000; // ms the text stays before EndMessage
+    };
+
+    TLogReader(IZKEM *cihaz, int cihazno, int izin, const QString &kartno, const QString &isim,
+               const Komutlar &komutlar, QObject *parent = nullptr);
+    ~TLogReader() override;
+
+    IZKEM *cihaz() const { return m_cihaz; }
+    int cihazno() const { return m_cihazno; }
+
+protected:
+    void run() override;
+
+private:
+    IZKEM *const m_cihaz;
+    const int m_cihazno;
+    const int m_izin;
+    const QString m_kartno;
+    const QString m_isim;
+    const Komutlar m_komutlar;
+    const int m_makineNo;
+};

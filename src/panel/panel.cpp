@@ -1,0 +1,304 @@
+#include "panel.h"
+
+#include "dataset.h"
+#include "dberror.h"
+#include "geciskontrol.h"
+#include "gecisortami.h"
+#include "inifile.h"
+#include "paneldatalar.h"
+#include "sqlliteral.h"
+#include "sqlsession.h"
+#include "tczkem.h"
+#include "versioninfo.h"
+
+#include <algorithm>
+
+Panel::Panel(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_cihazYapici([] { return new TCZKEM; })
+{
+    m_kapanisTimer.setInterval(500);
+    connect(&m_kapanisTimer, &QTimer::timeout, this, &Panel::Timer1Timer);
+}
+
+Panel::~Panel()
+{
+    // A panel that is destroyed without its closing sequence (a failed start, a test)
+    // still ends its workers before their instances go.
+    for (auto *liste : {&m_liste, &m_eskiler}) {
+        for (const auto &kayit : *liste)
+            kayit->kanal->sonlandir();
+    }
+    for (auto *liste : {&m_liste, &m_eskiler}) {
+        for (const auto &kayit : *liste)
+            kayit->kanal->wait();
+    }
+    for (TLogReader *okuyucu : findChildren<TLogReader *>(Qt::FindDirectChildrenOnly))
+        okuyucu->wait();
+}
+
+void Panel::setKontrolSuresi(int ms, int adimMs)
+{
+    m_kontrolSuresi = ms;
+    m_adim = adimMs;
+}
+
+bool Panel::bagli() const
+{
+    return m_datalar && m_datalar->bagli();
+}
+
+bool Panel::FormCreate(const QString &ayarDosyasi)
+{
+    const IniFile ini(ayarDosyasi);
+    try {
+        m_ayarlar = PanelAyarlari::oku(ini);
+    } catch (const SettingsError &e) {
+        m_hata = e.message();
+        return false;
+    }
+    m_komutlar.tetikSuresi = m_ayarlar.tetikSuresi;
+    m_komutlar.izinliSes = m_ayarlar.izinliSes;
+    m_komutlar.izinsizSes = m_ayarlar.izinsizSes;
+
+    m_datalar = std::make_unique<PanelDatalar>(m_ayarlar.login, m_clock);
+    m_datalar->setYoklamaAraligi(m_veritabaniYoklamasi);
+    try {
+        m_datalar->baglan();
+    } catch (const DbError &e) {
+        m_hata = e.text();
+        m_datalar.reset();
+        return false;
+    }
+    connect(m_datalar.get(), &PanelDatalar::baglantiKoptu, this, &Panel::veritabaniKesildi);
+    connect(m_datalar.get(), &PanelDatalar::yenidenBaglandi, this, &Panel::durumlariYenidenYaz);
+
+    if (m_versiyon < 0)
+        m_versiyon = TCZKEM::controlVersionValue();
+
+    m_datalar->cihazTablosunuYenile();
+    m_baslik = QStringLiteral("SorvaniTakip Kontrol Panel ") + VersiyonBilgisi(programDosyasi(), QStringLiteral("FileVersion"));
+    // Every terminal shows no state until its worker reports.
+    m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 ").arg(sql::quote(0)));
+    m_datalar->cihazTablosunuYenile();
+
+    m_ortam = std::make_unique<GecisOrtami>(m_datalar->isci(), m_clock);
+    m_ortam->form = ProgramForm::Panel;
+    m_ortam->settings = m_ayarlar.engine;
+    m_ortam->alici = this;
+    return true;
+}
+
+void Panel::CihazlaraBaglan()
+{
+    if (!bagli() || m_kapaniyor)
+        return;
+    const bool genis = zkemHasExtendedEvents(m_versiyon);
+    // The rows as the database holds them now, whatever the grid shows unsaved.
+    const SqlRows satirlar = m_datalar->panelislem().select(QStringLiteral("select * from cihazlar order by cihazno"));
+    if (satirlar.failed())
+        return; // logged; the next "Bağlantıları Güncelle" tries again
+    for (int r = 0; r < satirlar.size(); ++r) {
+        auto kayit = std::make_unique<TCihazKaydi>();
+        const CihazBaglantisi &b = kayit->ayar = CihazBaglantisi::satirdan(satirlar, r);
+
+        IZKEM *cihaz = m_cihazYapici();
+        cihaz->setParent(this);
+        cihaz->setObjectName(QStringLiteral("Cihaz%1").arg(b.cihazno));
+        cihaz->setTag(b.cihazno);
+        if (genis)
+            connect(cihaz, &IZKEM::OnAttTransactionEx, this,
+                    [this](IZKEM *sender, const QString &enroll) { AttTransactionEx(sender, enroll); });
+        else
+            connect(cihaz, &IZKEM::OnAttTransaction, this,
+                    [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
+        kayit->cihaz = cihaz;
+        kayit->kanal = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, this);
+        kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
+        kayit->kanal->start();
+        m_liste.push_back(std::move(kayit));
+    }
+}
+
+IZKEM *Panel::cihaz(int cihazno) const
+{
+    return findChild<IZKEM *>(QStringLiteral("Cihaz%1").arg(cihazno), Qt::FindDirectChildrenOnly);
+}
+
+void Panel::UpdateState(int cihazno, bool bagli)
+{
+    m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 where cihazno=%2 ")
+                                     .arg(sql::quote(bagli ? 1 : 2), sql::quote(cihazno)));
+    m_datalar->cihazTablosunuYenile(duzenleniyor());
+    Q_EMIT durumDegisti(cihazno, bagli);
+}
+
+void Panel::kanalRaporlari()
+{
+    for (auto *liste : {&m_liste, &m_eskiler}) {
+        for (const auto &kayit : *liste) {
+            const std::optional<bool> rapor = kayit->kanal->raporuAl();
+            if (!rapor)
+                continue;
+            // A worker that is being ended reports nothing more: its row was reset.
+            if (!kayit->kanal->sonlandirilsin()) {
+                kayit->sonDurum = *rapor ? 1 : 2;
+                UpdateState(kayit->ayar.cihazno, *rapor);
+            }
+            kayit->kanal->raporIslendi();
+        }
+    }
+}
+
+void Panel::BaglantilariGuncelle()
+{
+    if (!bagli() || m_kapaniyor || guncelleniyor())
+        return;
+    m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1").arg(sql::quote(0)));
+    m_datalar->cihazTablosunuYenile(duzenleniyor());
+    if (m_liste.empty()) {
+        CihazlaraBaglan();
+        Q_EMIT guncellemeBitti();
+        return;
+    }
+    m_eskiler = std::move(m_liste);
+    m_liste.clear();
+    for (const auto &kayit : m_eskiler) {
+        TCihazKaydi *k = kayit.get();
+        connect(k->kanal.get(), &QThread::finished, this, [this, k] { eskiKanalBitti(k); }, Qt::QueuedConnection);
+        k->kanal->sonlandir();
+    }
+}
+
+void Panel::eskiKanalBitti(TCihazKaydi *kayit)
+{
+    kayit->kanal->wait();
+    kayit->cihaz->CloseLink();
+    birak(kayit->cihaz);
+    std::erase_if(m_eskiler, [kayit](const auto &k) { return k.get() == kayit; });
+    if (!m_eskiler.empty())
+        return;
+    CihazlaraBaglan();
+    Q_EMIT guncellemeBitti();
+}
+
+void Panel::birak(IZKEM *cihaz)
+{
+    disconnect(cihaz, nullptr, this, nullptr);
+    if (m_okuyucular.value(cihaz) == 0) {
+        delete cihaz;
+        return;
+    }
+    // A display worker still calls it; it goes when the last one has ended.
+    cihaz->setObjectName(QString());
+    m_birakilacak.insert(cihaz);
+}
+
+bool Panel::kapanisiBaslat()
+{
+    if (m_kapaniyor)
+        return false;
+    m_kapaniyor = true;
+    for (const auto &kayit : m_liste)
+        kayit->kapandi = false;
+    CihazlariKapa();
+    return true;
+}
+
+void Panel::CihazlariKapa()
+{
+    for (const auto &kayit : m_liste)
+        kayit->kanal->durdur();
+    m_kapanisTimer.start();
+}
+
+int Panel::kapananSayisi() const
+{
+    return int(std::count_if(m_liste.begin(), m_liste.end(), [](const auto &k) { return k->kapandi.load(); }));
+}
+
+void Panel::kanalKapandi()
+{
+    Q_EMIT kapanisIlerledi(kapananSayisi(), int(m_liste.size()));
+}
+
+void Panel::Timer1Timer()
+{
+    if (kapananSayisi() < int(m_liste.size()) || !m_eskiler.empty() || !m_okuyucular.isEmpty())
+        return;
+    m_kapanisTimer.stop();
+    for (const auto &kayit : m_liste) {
+        kayit->kanal->wait();
+        delete kayit->cihaz;
+    }
+    m_liste.clear();
+    m_ortam.reset();
+    m_datalar.reset();
+    Q_EMIT bitti();
+}
+
+void Panel::AttTransaction(IZKEM *sender, int enrollNumber)
+{
+    gecis(sender->tag(), kartMetni(enrollNumber));
+}
+
+void Panel::AttTransactionEx(IZKEM *sender, const QString &enrollNumber)
+{
+    gecis(sender->tag(), kartMetni(enrollNumber));
+}
+
+void Panel::gecis(int cihazno, const QString &kartno)
+{
+    if (!m_ortam)
+        return;
+    try {
+        GecisKontrol(*m_ortam, kartno, cihazno);
+    } catch (const DbError &) {
+        // The failed statement is in "Log.ini" already; the pass goes no further.
+    }
+}
+
+void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno)
+{
+    Q_EMIT kararVerildi(cihazno, izin, isim, kartno);
+    IZKEM *c = cihaz(cihazno);
+    if (!c)
+        return;
+    auto *okuyucu = new TLogReader(c, cihazno, izin, kartno, isim, m_komutlar, this);
+    ++m_okuyucular[c];
+    connect(okuyucu, &QThread::finished, this, [this, okuyucu] { okuyucuBitti(okuyucu); }, Qt::QueuedConnection);
+    okuyucu->start();
+}
+
+void Panel::okuyucuBitti(TLogReader *okuyucu)
+{
+    okuyucu->wait();
+    IZKEM *c = okuyucu->cihaz();
+    delete okuyucu;
+    if (--m_okuyucular[c] > 0)
+        return;
+    m_okuyucular.remove(c);
+    if (m_birakilacak.remove(c))
+        delete c;
+}
+
+int Panel::calisanOkuyucular() const
+{
+    int n = 0;
+    for (int sayi : m_okuyucular)
+        n += sayi;
+    return n;
+}
+
+void Panel::durumlariYenidenYaz()
+{
+    // What the workers reported while the server was away did not reach it.
+    for (const auto &kayit : m_liste) {
+        if (kayit->sonDurum != 0)
+            m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 where cihazno=%2 ")
+                                             .arg(sql::quote(kayit->sonDurum), sql::quote(kayit->ayar.cihazno)));
+    }
+    m_datalar->cihazTablosunuYenile(duzenleniyor());
+    Q_EMIT veritabaniBaglandi();
+}

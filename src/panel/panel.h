@@ -1,0 +1,151 @@
+#pragma once
+
+#include "baglantikanal.h"
+#include "kararalici.h"
+#include "logreader.h"
+#include "panelayarlari.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Clock;
+class IZKEM;
+class PanelDatalar;
+struct GecisOrtami;
+
+// One entry of the device list per row of the terminal table: the row's connection
+// settings as they were when the entry was made, its control instance ("Cihaz" and
+// the device number, owned by the panel), its worker, and the closed mark that the
+// worker sets when it has stopped.
+struct TCihazKaydi
+{
+    CihazBaglantisi ayar;
+    IZKEM *cihaz = nullptr;
+    std::unique_ptr<TBaglantiKanal> kanal;
+    std::atomic<bool> kapandi{true};
+    int sonDurum = 0; // the state last stored for this entry: 0 none, 1 connected, 2 not
+};
+
+// The control panel without its window: the data module, the device list with one
+// connection worker per terminal row, the pass handling (terminal event → decision
+// engine → display worker) and the closing sequence. The window (TPanelForm) and the
+// service mode wire it to a screen or to standard output. Everything here runs on
+// the thread that made it; the workers hand their reports to it.
+class Panel : public QObject, public KararAlici
+{
+    Q_OBJECT
+public:
+    using CihazYapici = std::function<IZKEM *()>;
+
+    explicit Panel(const Clock &clock, QObject *parent = nullptr);
+    ~Panel() override;
+
+    // Seams, set before FormCreate: how a control instance is made (the terminal
+    // control by default), the control's version value (asked of the control by
+    // default), the workers' check period and wait step, the closing poll, how often
+    // the database connection is checked, and how long a verdict's text stays shown.
+    void setCihazYapici(CihazYapici yapici) { m_cihazYapici = std::move(yapici); }
+    void setKontrolVersiyonu(qint64 value) { m_versiyon = value; }
+    void setKontrolSuresi(int ms, int adimMs = TBaglantiKanal::kAdim);
+    void setKapanisYoklamasi(int ms) { m_kapanisTimer.setInterval(ms); }
+    void setVeritabaniYoklamasi(int ms) { m_veritabaniYoklamasi = ms; }
+    void setGosterme(int ms) { m_komutlar.gosterme = ms; }
+    // Whether a user is changing a cell of the device grid right now (the window
+    // tells); the grid is then not read again under the user's hands.
+    void setDuzenlemeSorusu(std::function<bool()> soru) { m_duzenleniyor = std::move(soru); }
+
+    // The start of the window: settings from the file, the connection, the control's
+    // version, every terminal's state reset, the device table. False when the
+    // settings are wrong or the database cannot be reached (hata() tells why); the
+    // panel then holds no terminal, and closing it ends it at once.
+    bool FormCreate(const QString &ayarDosyasi);
+    QString hata() const { return m_hata; }
+    bool bagli() const;
+    // "SorvaniTakip Kontrol Panel " and the program's version; empty without connection.
+    QString baslik() const { return m_baslik; }
+    const PanelAyarlari &ayarlar() const { return m_ayarlar; }
+    PanelDatalar *datalar() const { return m_datalar.get(); }
+    qint64 kontrolVersiyonu() const { return m_versiyon; }
+
+    // Makes the device entries and their workers from the terminal table as it is now.
+    void CihazlaraBaglan();
+    // Stores a state change of a terminal's link: `durum` 1 or 2 and the grid.
+    void UpdateState(int cihazno, bool bagli);
+    // "Bağlantıları Güncelle": every state reset, every worker ended and its link
+    // closed, and the workers made again from the table. The old workers end without
+    // the UI waiting on them; guncellemeBitti() tells when the new ones run.
+    void BaglantilariGuncelle();
+    bool guncelleniyor() const { return !m_eskiler.empty(); }
+
+    const std::vector<std::unique_ptr<TCihazKaydi>> &CihazListesi() const { return m_liste; }
+    IZKEM *cihaz(int cihazno) const; // the control instance "Cihaz<n>", or none
+
+    // The closing sequence after a Yes to the exit question: every closed mark
+    // cleared, every worker asked to stop, and the closing poll started; bitti() when
+    // every worker has stopped and everything is released. False, changing nothing,
+    // when closing is already under way.
+    bool kapanisiBaslat();
+    bool kapaniyor() const { return m_kapaniyor; }
+    int kapananSayisi() const;
+
+    // The terminal's pass events.
+    void AttTransaction(IZKEM *sender, int enrollNumber);
+    void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
+    // The engine's verdict: a display worker carries it to the terminal.
+    using KararAlici::cihazagonder;
+    void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
+    int calisanOkuyucular() const; // display workers not yet ended
+
+Q_SIGNALS:
+    void durumDegisti(int cihazno, bool bagli);
+    void kararVerildi(int cihazno, int izin, const QString &isim, const QString &kartno);
+    void guncellemeBitti();
+    void kapanisIlerledi(int kapanan, int toplam);
+    void bitti();
+    void veritabaniKesildi();
+    void veritabaniBaglandi();
+
+private:
+    // Called queued by the workers, by name.
+    Q_INVOKABLE void kanalRaporlari();
+    Q_INVOKABLE void kanalKapandi();
+
+    void CihazlariKapa();
+    void Timer1Timer();
+    void gecis(int cihazno, const QString &kartno);
+    void eskiKanalBitti(TCihazKaydi *kayit);
+    void birak(IZKEM *cihaz);
+    void okuyucuBitti(TLogReader *okuyucu);
+    void durumlariYenidenYaz();
+    bool duzenleniyor() const { return m_duzenleniyor && m_duzenleniyor(); }
+
+    const Clock &m_clock;
+    CihazYapici m_cihazYapici;
+    qint64 m_versiyon = -1;
+    int m_kontrolSuresi = TBaglantiKanal::kKontrolSuresi;
+    int m_adim = TBaglantiKanal::kAdim;
+    int m_veritabaniYoklamasi = 2000;
+    TLogReader::Komutlar m_komutlar;
+    std::function<bool()> m_duzenleniyor;
+
+    QString m_hata;
+    QString m_baslik;
+    PanelAyarlari m_ayarlar;
+    std::unique_ptr<PanelDatalar> m_datalar;
+    std::unique_ptr<GecisOrtami> m_ortam;
+
+    std::vector<std::unique_ptr<TCihazKaydi>> m_liste;
+    std::vector<std::unique_ptr<TCihazKaydi>> m_eskiler; // ending during a rebuild
+    QHash<IZKEM *, int> m_okuyucular;                    // display workers per instance
+    QSet<IZKEM *> m_birakilacak; // released, deleted when its last display worker ends
+
+    bool m_kapaniyor = false;
+    QTimer m_kapanisTimer;
+};
