@@ -3,6 +3,7 @@
 #include "serialportname.h"
 
 #include <QPointer>
+#include <QSocketNotifier>
 
 #include <chrono>
 
@@ -10,17 +11,25 @@ using namespace terminalprotocol;
 
 TCZKEM::TCZKEM(QObject *parent)
     : IZKEM(parent)
-    , m_thread(m_shared, this)
-{}
+{
+    auto *passes = new QSocketNotifier(m_passesWaiting.fd(), QSocketNotifier::Read, this);
+    connect(passes, &QSocketNotifier::activated, this, [this] {
+        m_passesWaiting.acknowledge();
+        deliverPasses();
+    });
+}
 
 TCZKEM::~TCZKEM()
 {
     std::lock_guard call(m_callMutex);
-    if (m_started) {
-        m_thread.quit();
-        m_thread.wait(); // the link closes as the thread ends
+    if (m_io.joinable()) {
+        {
+            std::lock_guard lock(m_shared.mutex);
+            m_shared.stop = true;
+        }
+        m_commandsWaiting.signal();
+        m_io.join(); // the link closes as the thread ends
     }
-    std::lock_guard lock(m_shared.mutex); // whatever the I/O thread did last happens before the members go
 }
 
 qint64 TCZKEM::controlVersionValue()
@@ -87,7 +96,7 @@ bool TCZKEM::ConnectSerial(const QString &port, int machineNumber, int baudRate)
 void TCZKEM::CloseLink()
 {
     std::lock_guard call(m_callMutex);
-    if (!m_started)
+    if (!m_io.joinable())
         return;
     LinkCommand command;
     command.kind = LinkCommand::Close;
@@ -145,7 +154,7 @@ bool TCZKEM::EndSession(int value)
     return request(MessageType::EndSession, {value});
 }
 
-// Runs on the instance's own thread.
+// On the instance's own thread.
 void TCZKEM::deliverPasses()
 {
     std::vector<Message> passes;
@@ -197,22 +206,16 @@ bool TCZKEM::request(MessageType type, const QList<qint32> &values, const QStrin
 // Hands one command to the I/O thread and waits for it to be completed. Under m_callMutex.
 bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
 {
+    if (!m_io.joinable())
+        m_io = std::thread(&TerminalLink::run, std::ref(m_shared), std::ref(m_commandsWaiting), std::ref(m_passesWaiting));
     std::unique_lock lock(m_shared.mutex);
-    if (!m_started) {
-        m_thread.start();
-        m_started = true;
-        m_shared.changed.wait(lock, [this] { return m_shared.link != nullptr; });
-    }
     command.call = ++m_lastCall;
     m_shared.call = command.call;
     m_shared.done = false;
     m_shared.ok = false;
     m_shared.commands.push_back(std::move(command));
-    TerminalLink *link = m_shared.link;
-    lock.unlock();
-    QMetaObject::invokeMethod(link, "runCommands", Qt::QueuedConnection);
+    m_commandsWaiting.signal();
 
-    lock.lock();
     const bool answered
         = m_shared.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_shared.done; });
     m_shared.call = 0;
@@ -226,8 +229,7 @@ bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
     m_shared.lastError = QStringLiteral("the terminal did not answer within %1 ms").arg(timeoutMs);
     m_shared.up = false;
     m_shared.commands.push_back(LinkCommand{LinkCommand::Close, 0, {}, 0, {}});
-    lock.unlock();
-    QMetaObject::invokeMethod(link, "runCommands", Qt::QueuedConnection);
+    m_commandsWaiting.signal();
     return false;
 }
 

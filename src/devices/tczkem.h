@@ -4,20 +4,22 @@
 #include "terminallink.h"
 
 #include <mutex>
+#include <thread>
 
 // The terminal control over the project's terminal protocol (docs/terminal-protocol.md): on TCP
 // for ConnectNetwork, on a serial port for ConnectSerial.
 //
-// Threads. The socket or serial port lives on a private I/O thread of the instance, started by
-// the first connect; it reads all the time, so passes arrive whether or not a call is running.
-// An operation may be called from any thread: it takes the instance's call mutex for its whole
-// length (so calls from the connection worker, the display workers and the UI thread run one
-// after another), hands its request to the I/O thread and waits, under a std::mutex and
-// condition variable that both sides share, for the answer or the time-out. Nothing of Qt's is
-// touched from two threads: the I/O thread is woken by a queued call without arguments, and
-// passes go to the instance's own thread the same way, where OnAttTransaction and
-// OnAttTransactionEx are raised (both, for every pass; the host listens to the one its version
-// rule names).
+// Threads. The socket or serial port lives on a private I/O thread of the instance (a
+// std::thread running its own Qt event loop), started by the first connect; it reads all the
+// time, so passes arrive whether or not a call is running. An operation may be called from any
+// thread: it takes the instance's call mutex for its whole length (so calls from the connection
+// worker, the display workers and the UI thread run one after another), puts its request in
+// the state both sides share under one std::mutex, wakes the I/O thread and waits on a
+// condition variable for the answer or the time-out. No Qt object is used by two threads: the
+// threads wake each other only through eventfd counters watched by socket notifiers, one for
+// commands on the I/O thread and one for passes on the instance's own thread, where
+// OnAttTransaction and OnAttTransactionEx are raised (both, for every pass; the host listens
+// to the one its version rule names). So every hand-over is one ThreadSanitizer can follow.
 //
 // Time-outs. A connect that is not answered within the connect time-out, or a call that is
 // not answered within the call time-out, fails and closes the link: a terminal that stops
@@ -62,7 +64,7 @@ public:
     bool EndSession(int value) override;
 
 private:
-    Q_INVOKABLE void deliverPasses();
+    void deliverPasses();
 
     bool open(LinkCommand command, int machineNumber);
     bool request(terminalprotocol::MessageType type, const QList<qint32> &values, const QString &text = {},
@@ -73,9 +75,10 @@ private:
 
     std::mutex m_callMutex; // held for the whole of one operation
     mutable LinkShared m_shared;
-    TerminalLinkThread m_thread;
+    Wakeup m_commandsWaiting;
+    Wakeup m_passesWaiting;
     // Under m_callMutex:
-    bool m_started = false;
+    std::thread m_io;
     quint64 m_lastCall = 0;
     quint16 m_sequence = 0;
     int m_connectTimeout = DefaultConnectTimeout;

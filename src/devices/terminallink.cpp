@@ -1,17 +1,44 @@
 #include "terminallink.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 using namespace terminalprotocol;
 
-TerminalLink::TerminalLink(LinkShared &shared, QObject *eventTarget)
+Wakeup::Wakeup()
+    : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    Q_ASSERT(m_fd >= 0);
+}
+
+Wakeup::~Wakeup()
+{
+    ::close(m_fd);
+}
+
+void Wakeup::signal()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one); // only fails when the counter is full
+}
+
+void Wakeup::acknowledge()
+{
+    quint64 count;
+    [[maybe_unused]] const ssize_t n = ::read(m_fd, &count, sizeof count); // EAGAIN when already read
+}
+
+TerminalLink::TerminalLink(LinkShared &shared, Wakeup &passesWaiting)
     : m_shared(shared)
-    , m_eventTarget(eventTarget)
+    , m_passesWaiting(passesWaiting)
 {}
 
 TerminalLink::~TerminalLink()
@@ -22,12 +49,32 @@ TerminalLink::~TerminalLink()
     }
 }
 
-void TerminalLink::runCommands()
+void TerminalLink::run(LinkShared &shared, Wakeup &commandsWaiting, Wakeup &passesWaiting)
+{
+    QEventLoop loop;
+    TerminalLink link(shared, passesWaiting);
+    QSocketNotifier notifier(commandsWaiting.fd(), QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &link, [&] {
+        commandsWaiting.acknowledge();
+        if (!link.runCommands())
+            loop.quit();
+    });
+    loop.exec(); // commands given before the notifier existed wake it at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // sockets closed from their own signals
+}
+
+bool TerminalLink::runCommands()
 {
     std::deque<LinkCommand> commands;
+    bool stop = false;
     {
         std::lock_guard lock(m_shared.mutex);
+        stop = m_shared.stop;
         commands.swap(m_shared.commands);
+    }
+    if (stop) {
+        close();
+        return false;
     }
     for (const LinkCommand &command : commands) {
         switch (command.kind) {
@@ -44,6 +91,7 @@ void TerminalLink::runCommands()
             break;
         }
     }
+    return true;
 }
 
 void TerminalLink::open(const LinkCommand &command)
@@ -169,7 +217,7 @@ void TerminalLink::handle(const Message &message)
             m_shared.passes.push_back(message);
         }
         if (first)
-            QMetaObject::invokeMethod(m_eventTarget, "deliverPasses", Qt::QueuedConnection);
+            m_passesWaiting.signal();
         return;
     }
     // Requests of the host's own kind and stale replies are ignored.
@@ -202,20 +250,6 @@ void TerminalLink::complete(quint64 call, bool ok, const Message &reply, const Q
     m_shared.ok = ok;
     m_shared.reply = reply;
     m_shared.changed.notify_all();
-}
-
-void TerminalLinkThread::run()
-{
-    TerminalLink link(m_shared, m_eventTarget);
-    {
-        std::lock_guard lock(m_shared.mutex);
-        m_shared.link = &link;
-    }
-    m_shared.changed.notify_all();
-    exec();
-    std::lock_guard lock(m_shared.mutex);
-    m_shared.link = nullptr;
-    m_shared.up = false;
 }
 
 int currentBaudRate(const QString &devicePath)

@@ -3,7 +3,6 @@
 #include "terminalprotocol.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
@@ -21,9 +20,9 @@ struct LinkCommand
 {
     enum Kind { OpenNetwork, OpenSerial, Send, Close };
     Kind kind = Close;
-    quint64 call = 0;                // the call waiting for it; completed with this number
-    QString where;                   // host name or address, or serial device path
-    int portOrBaud = 0;              // TCP port, or baud rate (0: keep the port's rate)
+    quint64 call = 0;                  // the call waiting for it; completed with this number
+    QString where;                     // host name or address, or serial device path
+    int portOrBaud = 0;                // TCP port, or baud rate (0: keep the port's rate)
     terminalprotocol::Message message; // Send: the request; Open*: the Hello
 };
 
@@ -34,7 +33,7 @@ struct LinkShared
     std::condition_variable changed;
 
     std::deque<LinkCommand> commands;
-    class TerminalLink *link = nullptr; // set while the I/O thread runs
+    bool stop = false; // the I/O thread is to close the link and end
 
     bool up = false; // a terminal has answered Hello and the link has not been lost since
 
@@ -48,16 +47,38 @@ struct LinkShared
     QString lastError;
 };
 
+// A counter file descriptor one thread signals and another thread's event loop watches.
+class Wakeup
+{
+public:
+    Wakeup();
+    ~Wakeup();
+    Wakeup(const Wakeup &) = delete;
+    Wakeup &operator=(const Wakeup &) = delete;
+
+    int fd() const { return m_fd; }
+    void signal();
+    void acknowledge();
+
+private:
+    int m_fd;
+};
+
 // Lives on the I/O thread and owns the socket or serial port there.
 class TerminalLink : public QObject
 {
     Q_OBJECT
 public:
-    // `eventTarget` gets a queued call of its method "deliverPasses" when passes arrive.
-    TerminalLink(LinkShared &shared, QObject *eventTarget);
+    // `passesWaiting` is signalled when passes are added to the shared list.
+    TerminalLink(LinkShared &shared, Wakeup &passesWaiting);
     ~TerminalLink() override;
 
-    Q_INVOKABLE void runCommands();
+    // Runs the commands waiting in the shared state; false once the thread is to end.
+    bool runCommands();
+
+    // The I/O thread's body: an event loop that runs commands whenever `commandsWaiting` is
+    // signalled, until the shared state asks it to stop.
+    static void run(LinkShared &shared, Wakeup &commandsWaiting, Wakeup &passesWaiting);
 
 private:
     void open(const LinkCommand &command);
@@ -70,7 +91,7 @@ private:
     void complete(quint64 call, bool ok, const terminalprotocol::Message &reply = {}, const QString &error = {});
 
     LinkShared &m_shared;
-    QObject *m_eventTarget;
+    Wakeup &m_passesWaiting;
     std::unique_ptr<QIODevice> m_device;
     terminalprotocol::FrameReader m_reader;
     bool m_up = false;
@@ -79,19 +100,6 @@ private:
     quint64 m_inFlightCall = 0;
     quint16 m_inFlightSequence = 0;
     bool m_inFlightHello = false;
-};
-
-class TerminalLinkThread : public QThread
-{
-public:
-    TerminalLinkThread(LinkShared &shared, QObject *eventTarget) : m_shared(shared), m_eventTarget(eventTarget) {}
-
-protected:
-    void run() override;
-
-private:
-    LinkShared &m_shared;
-    QObject *m_eventTarget;
 };
 
 // The rate a serial device is set to now, 0 when it cannot be read.

@@ -1,10 +1,76 @@
 #pragma once
 
 #include "simulatedterminal.h"
+#include "terminallink.h"
 
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// A thread with a Qt event loop of its own, and a way to run code there and wait for it. The
+// hand-overs use std primitives and an eventfd only, like TCZKEM, so that a ThreadSanitizer
+// build judges the control and not Qt's own locks, which it cannot see.
+class LoopThread
+{
+public:
+    LoopThread()
+        : m_thread([this] { body(); })
+    {}
+    ~LoopThread()
+    {
+        run([this] { m_quit = true; });
+        m_thread.join();
+    }
+
+    // Runs `job` on the thread and returns once it has run.
+    void run(std::function<void()> job)
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 ticket = ++m_given;
+        m_jobs.push_back(std::move(job));
+        m_wakeup.signal();
+        m_ran.wait(lock, [&] { return m_done >= ticket; });
+    }
+
+private:
+    void body()
+    {
+        QEventLoop loop;
+        QSocketNotifier notifier(m_wakeup.fd(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            m_wakeup.acknowledge();
+            std::vector<std::function<void()>> jobs;
+            {
+                std::lock_guard lock(m_mutex);
+                jobs.swap(m_jobs);
+            }
+            for (auto &job : jobs) {
+                job();
+                std::lock_guard lock(m_mutex);
+                ++m_done;
+                m_ran.notify_all();
+            }
+            if (m_quit)
+                loop.quit();
+        });
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ran;
+    std::vector<std::function<void()>> m_jobs;
+    quint64 m_given = 0;
+    quint64 m_done = 0;
+    bool m_quit = false; // on the thread only
+    Wakeup m_wakeup;
+    std::thread m_thread; // last: it starts running at construction
+};
 
 // A simulated terminal on a thread of its own, so that a test thread blocked in a TCZKEM call
 // does not stop it from answering. Everything it is made to do is recorded.
@@ -13,78 +79,64 @@ class TerminalThread
 public:
     TerminalThread()
     {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        inThread([this] {
+        m_loop.run([this] {
             m_terminal = new SimulatedTerminal;
             m_terminal->start();
             m_port = m_terminal->port();
-            QObject::connect(m_terminal, &SimulatedTerminal::activity, m_terminal,
-                             [this](quint16, const QString &what) {
-                                 QMutexLocker lock(&m_mutex);
-                                 m_activity << what;
-                                 m_grown.wakeAll();
-                             });
+            QObject::connect(m_terminal, &SimulatedTerminal::activity, m_terminal, [this](quint16, const QString &what) {
+                std::lock_guard lock(m_mutex);
+                m_activity << what;
+                m_grown.notify_all();
+            });
         });
     }
     ~TerminalThread()
     {
-        inThread([this] { delete m_terminal; });
-        m_thread.quit();
-        m_thread.wait();
+        m_loop.run([this] { delete m_terminal; });
     }
 
     quint16 port() const { return m_port; }
     bool swipe(const QString &enroll)
     {
         bool linked = false;
-        inThread([&] { linked = m_terminal->swipe(enroll); });
+        m_loop.run([&] { linked = m_terminal->swipe(enroll); });
         return linked;
     }
     void setDown(bool down)
     {
-        inThread([&] { m_terminal->setDown(down); });
+        m_loop.run([&] { m_terminal->setDown(down); });
     }
     void setScreenFlag(int flag)
     {
-        inThread([&] { m_terminal->setScreenFlag(flag); });
+        m_loop.run([&] { m_terminal->setScreenFlag(flag); });
     }
     void setBehaviour(SimulatedTerminal::Behaviour behaviour)
     {
-        inThread([&] { m_terminal->setBehaviour(behaviour); });
+        m_loop.run([&] { m_terminal->setBehaviour(behaviour); });
     }
     void sendRaw(const QByteArray &bytes)
     {
-        inThread([&] { m_terminal->sendRaw(bytes); });
+        m_loop.run([&] { m_terminal->sendRaw(bytes); });
     }
 
-    QStringList activity() const
+    QStringList activity()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_activity;
     }
     // Waits (up to 5 s) until at least `count` lines are recorded, and takes them all.
     QStringList takeActivity(int count)
     {
-        QMutexLocker lock(&m_mutex);
-        QDeadlineTimer deadline(5000);
-        while (m_activity.size() < count && m_grown.wait(&m_mutex, deadline)) {
-        }
+        std::unique_lock lock(m_mutex);
+        m_grown.wait_for(lock, std::chrono::seconds(5), [&] { return m_activity.size() >= count; });
         return std::exchange(m_activity, {});
     }
 
-    template<typename F>
-    void inThread(F f)
-    {
-        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
-    }
-
 private:
-    QThread m_thread;
-    QObject m_context;
+    LoopThread m_loop;
     SimulatedTerminal *m_terminal = nullptr;
     quint16 m_port = 0;
-    mutable QMutex m_mutex;
-    QWaitCondition m_grown;
+    std::mutex m_mutex;
+    std::condition_variable m_grown;
     QStringList m_activity;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 using Behaviour = SimulatedTerminal::Behaviour;
 
@@ -57,29 +58,29 @@ public:
     {
         connect(control, &IZKEM::OnAttTransaction, this,
                 [this](IZKEM *sender, int enroll, int, int, int, int, int, int, int, int, int) {
-                    QMutexLocker lock(&mutex);
+                    std::lock_guard lock(mutex);
                     plain.append({QThread::currentThread(), sender, enroll, {}});
                 },
                 Qt::DirectConnection);
         connect(control, &IZKEM::OnAttTransactionEx, this,
                 [this](IZKEM *sender, const QString &enroll, int, int, int, int, int, int, int, int, int, int) {
-                    QMutexLocker lock(&mutex);
+                    std::lock_guard lock(mutex);
                     extended.append({QThread::currentThread(), sender, 0, enroll});
                 },
                 Qt::DirectConnection);
     }
     int count()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         return int(extended.size());
     }
-    QMutex mutex;
+    std::mutex mutex;
     QList<Pass> plain;
     QList<Pass> extended;
 };
 
 // A terminal on the master side of a pseudo-terminal, for ConnectSerial.
-class PtyTerminal : public QObject
+class PtyTerminal
 {
 public:
     bool open(speed_t speed)
@@ -95,7 +96,7 @@ public:
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
         return true;
     }
-    ~PtyTerminal() override
+    ~PtyTerminal()
     {
         ::close(m_master);
         ::close(m_slave);
@@ -104,14 +105,14 @@ public:
     void serve()
     {
         m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read);
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] {
             char buffer[1024];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n <= 0)
                 return;
             QStringList done;
             const QByteArray replies = m_session.receive(QByteArrayView(buffer, n), 0, done);
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard lock(m_mutex);
             m_actions << done;
             if (::write(m_master, replies.constData(), replies.size()) != replies.size())
                 qWarning("short write to the pseudo-terminal");
@@ -129,7 +130,7 @@ public:
     }
     QStringList actions()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_actions;
     }
     QString path() const { return m_path; }
@@ -141,7 +142,7 @@ private:
     QString m_path;
     QSocketNotifier *m_notifier = nullptr;
     TerminalSession m_session;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QStringList m_actions;
 };
 
@@ -405,33 +406,33 @@ private Q_SLOTS:
     // Passes go to the thread that created the control, whichever thread calls it.
     void passesOnTheCreatingThread()
     {
-        QThread owner;
-        owner.start();
-        QObject context;
-        context.moveToThread(&owner);
+        LoopThread owner;
+        QThread *ownerThread = nullptr;
         TCZKEM *control = nullptr;
         std::unique_ptr<PassRecorder> passes;
-        QMetaObject::invokeMethod(&context, [&] {
+        owner.run([&] {
+            ownerThread = QThread::currentThread();
             control = new TCZKEM;
             passes = std::make_unique<PassRecorder>(control);
-        }, Qt::BlockingQueuedConnection);
+        });
 
         QVERIFY(control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port())); // from this thread
         QVERIFY(m_terminal->swipe(QStringLiteral("7")));
         QVERIFY(m_terminal->swipe(QStringLiteral("8")));
         QTRY_COMPARE(passes->count(), 2);
-        QCOMPARE(passes->extended.at(0).text, QStringLiteral("7"));
-        QCOMPARE(passes->extended.at(1).text, QStringLiteral("8"));
-        QCOMPARE(passes->plain.at(1).number, 8);
-        for (const Pass &pass : passes->plain + passes->extended)
-            QCOMPARE(pass.thread, &owner);
+        {
+            std::lock_guard lock(passes->mutex);
+            QCOMPARE(passes->extended.at(0).text, QStringLiteral("7"));
+            QCOMPARE(passes->extended.at(1).text, QStringLiteral("8"));
+            QCOMPARE(passes->plain.at(1).number, 8);
+            for (const Pass &pass : passes->plain + passes->extended)
+                QCOMPARE(pass.thread, ownerThread);
+        }
 
-        QMetaObject::invokeMethod(&context, [&] {
+        owner.run([&] {
             passes.reset();
             delete control;
-        }, Qt::BlockingQueuedConnection);
-        owner.quit();
-        owner.wait();
+        });
     }
 
     // Subscribing with the pass bit cleared stops passes; subscribing again lets them through.
@@ -458,9 +459,9 @@ private Q_SLOTS:
         constexpr int Threads = 4;
         constexpr int Rounds = 25;
         std::atomic<int> failures = 0;
-        std::vector<std::unique_ptr<QThread>> threads;
+        std::vector<std::thread> threads;
         for (int t = 0; t < Threads; ++t) {
-            threads.emplace_back(QThread::create([&, t] {
+            threads.emplace_back([&, t] {
                 for (int i = 0; i < Rounds; ++i) {
                     int value = 0;
                     const bool ok = m_control->OpenDoor(1, t * 100 + i)
@@ -469,14 +470,12 @@ private Q_SLOTS:
                     if (!ok)
                         ++failures;
                 }
-            }));
+            });
         }
-        for (auto &thread : threads)
-            thread->start();
         for (int i = 0; i < 10; ++i)
             m_terminal->swipe(QString::number(i));
         for (auto &thread : threads)
-            QVERIFY(thread->wait(60000));
+            thread.join();
         QCOMPARE(failures.load(), 0);
 
         QStringList expected;
@@ -493,12 +492,10 @@ private Q_SLOTS:
 
     void serialLink()
     {
-        QThread servingThread;
         PtyTerminal pty;
         QVERIFY(pty.open(B57600));
-        pty.moveToThread(&servingThread);
-        servingThread.start();
-        QMetaObject::invokeMethod(&pty, [&] { pty.serve(); }, Qt::BlockingQueuedConnection);
+        LoopThread serving;
+        serving.run([&] { pty.serve(); });
 
         PassRecorder passes(m_control.get());
         // Baud rate 0 keeps the port's rate.
@@ -512,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(value, 1);
         QVERIFY(m_control->OpenDoor(1, 30));
         QCOMPARE(pty.actions(), QStringList{QStringLiteral("door-open 30")});
-        QMetaObject::invokeMethod(&pty, [&] { pty.swipe(QStringLiteral("00504")); }, Qt::BlockingQueuedConnection);
+        serving.run([&] { pty.swipe(QStringLiteral("00504")); });
         QTRY_COMPARE(passes.count(), 1);
         QCOMPARE(passes.extended.first().text, QStringLiteral("00504"));
         QCOMPARE(passes.plain.first().number, 504);
@@ -524,9 +521,7 @@ private Q_SLOTS:
         QCOMPARE(::cfgetospeed(&settings), speed_t(B19200));
         m_control->CloseLink();
 
-        QMetaObject::invokeMethod(&pty, [&] { pty.stop(); }, Qt::BlockingQueuedConnection);
-        servingThread.quit();
-        servingThread.wait();
+        serving.run([&] { pty.stop(); });
     }
 
     void serialPortThatCannotOpen()
