@@ -50,11 +50,14 @@ private Q_SLOTS:
         QCOMPARE(crc16("123456789"), quint16(0x29B1)); // the algorithm's published check value
     }
 
-    void knownFrame()
+    void knownFrames()
     {
-        // The example of docs/terminal-protocol.md: OpenDoor, sequence 1, machine 1, time 30.
-        const QByteArray frame = encode(Message{MessageType::OpenDoor, 1, {1, 30}, {}});
-        QCOMPARE(frame.toHex(' '), QByteArray("a5 5a 01 04 00 01 00 08 00 00 00 01 00 00 00 1e 7f be"));
+        // The examples of docs/terminal-protocol.md: OpenDoor, sequence 1, machine 1, time 30,
+        // and its reply.
+        QCOMPARE(encode(Message{MessageType::OpenDoor, 1, {1, 30}, {}}).toHex(' '),
+                 QByteArray("a5 5a 01 04 00 01 00 08 00 00 00 01 00 00 00 1e 7f be"));
+        QCOMPARE(encode(reply(1, Status::Ok)).toHex(' '),
+                 QByteArray("a5 5a 01 80 00 01 00 0a 00 00 00 00 00 00 00 00 00 00 d1 62"));
     }
 
     void roundTrip_data()
