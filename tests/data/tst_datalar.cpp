@@ -169,6 +169,18 @@ private Q_SLOTS:
         QVERIFY(!d->yeniKayit);
         QCOMPARE(s().select(QStringLiteral("select aciklama from grup where id=4")).value(0, 0).toString(), name);
 
+        // Only the changed column is sent: a change made meanwhile by the other
+        // program to another column of the row survives.
+        s().exec(QStringLiteral("insert into cihazlar (id, cihazno, cihazadi, durum) values (\"9\", \"9\", \"K\", \"0\")"));
+        d->cihaztable->refresh();
+        s().exec(QStringLiteral("update cihazlar set durum=\"1\" where id=9"));
+        DataSet *cihaz = d->cihaztable;
+        QVERIFY(cihaz->setData(cihaz->index(0, cihaz->fieldIndex(QStringLiteral("cihazadi"))), QStringLiteral("Giriş")));
+        cihaz->post();
+        const SqlRows c = s().select(QStringLiteral("select cihazadi, durum from cihazlar where id=9"));
+        QCOMPARE(c.value(0, 0).toString(), QStringLiteral("Giriş"));
+        QCOMPARE(c.value(0, 1).toInt(), 1);
+
         // A new plan row takes the group's id.
         d->plantable->append();
         DataSet *plan = d->plantable;
