@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -59,7 +60,7 @@ struct Options
 
     QString describe() const
     {
-        return QStringLiteral("persons=%1 groups=%2 doors=%3 year=%4 days=%5 end=%6 visits=%7 seed=%8")
+        return QStringLiteral("persons=%1 groups=%2 doors=%3 year=%4 days=%5 end=%6 visits=%7 seed=%8 schema=%9")
             .arg(persons)
             .arg(groups)
             .arg(doors)
@@ -67,7 +68,17 @@ struct Options
             .arg(days)
             .arg(end.toString(Qt::ISODate))
             .arg(visits)
-            .arg(kSeed, 0, 16);
+            .arg(kSeed, 0, 16)
+            .arg(schemaDigest());
+    }
+
+    // Data generated for other tables or keys is generated again.
+    static QString schemaDigest()
+    {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const QString &t : Schema::tables())
+            h.addData(Schema::createTableSql(t, QStringLiteral("InnoDB")).toUtf8());
+        return QString::fromLatin1(h.result().toHex().left(8));
     }
 };
 
@@ -492,14 +503,17 @@ int generate(const Options &o)
         return 0;
     }
 
-    if (!Schema::hasAnyTable(s)) {
-        Schema::create(s);
-    } else if (!ours && !o.force
-               && s.select(QStringLiteral("select count(*) from personel_kartlari")).value(0, 0).toLongLong() > 0) {
-        return fail(QStringLiteral("database %1 holds personnel that this generator did not make; "
-                                   "use --force to replace its data")
-                        .arg(o.conn.database));
+    if (Schema::hasAnyTable(s)) {
+        if (!ours && !o.force
+            && s.select(QStringLiteral("select count(*) from personel_kartlari")).value(0, 0).toLongLong() > 0)
+            return fail(QStringLiteral("database %1 holds personnel that this generator did not make; "
+                                       "use --force to replace its data")
+                            .arg(o.conn.database));
+        // Made afresh, so that the tables have the current columns and keys.
+        for (const QString &t : Schema::tables())
+            s.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(t));
     }
+    Schema::create(s);
 
     QElapsedTimer total;
     total.start();
@@ -508,10 +522,6 @@ int generate(const Options &o)
                           "PRIMARY KEY (name)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
                .arg(QLatin1String(kMarkerTable)));
     s.exec(QStringLiteral("delete from %1").arg(QLatin1String(kMarkerTable)));
-    for (const char *t : {"personel_kartlari", "kodlar_sirket", "kodlar_departman", "kodlar_bolum", "grup", "gun",
-                          "gun_detay", "mola", "plan", "ozel_plan", "cihazlar", "kapilar", "hareketler",
-                          "personel_giriscikis", "hesapsonuc"})
-        s.exec(QStringLiteral("truncate %1").arg(QLatin1String(t)));
 
     Generator g(db, o);
     g.run();

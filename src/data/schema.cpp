@@ -71,7 +71,10 @@ const TableDef kTables[] = {
      "`giris_izin` tinyint(1) default '0', `cihaz` tinyint(4) default NULL, `kapi` tinyint(4) unsigned default '0', "
      "`cikisvarmi` tinyint(4) default '0', `ellegiris` tinyint(1) default '0', `ellecikis` tinyint(4) default '0', "
      "`mesaj` tinyint(4) default '0'",
-     "PRIMARY KEY (`id`), KEY `personel_id` (`personel_id`,`tarih`,`giris_saat`), KEY `tarih` (`tarih`,`giris_saat`)"},
+     // `kapi`: the door occupancy check finds the door's newest allowed entry of the
+     // day without reading the day's other records.
+     "PRIMARY KEY (`id`), KEY `personel_id` (`personel_id`,`tarih`,`giris_saat`), KEY `tarih` (`tarih`,`giris_saat`), "
+     "KEY `kapi` (`tarih`,`kapi`,`giris_izin`)"},
     {"hesapsonuc",
      "`personel_id` int(11) unsigned NOT NULL default '0', `kartno` varchar(15) default NULL, "
      "`tarih` date NOT NULL default '0000-00-00', `giris_saat` time default NULL, `cikis_saat` time default NULL, "

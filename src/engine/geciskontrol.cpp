@@ -1,8 +1,9 @@
 #include "geciskontrol.h"
 
 #include "clock.h"
+#include "gecissql.h"
 #include "kayitlar.h"
-#include "sqlliteral.h"
+#include "onbilgi.h"
 #include "sqlsession.h"
 #include "ziyaret.h"
 
@@ -26,6 +27,7 @@ struct Kural
 // The visit list holds this many visits; further visits count as empty ones.
 constexpr int kZiyaretListesi = 999;
 
+
 // One evaluation: the working values of a single pass.
 class Degerlendirme
 {
@@ -33,7 +35,7 @@ public:
     Degerlendirme(const GecisOrtami &o, const QString &kartno, int cihazno)
         : m_o(o)
         , m_s(o.session)
-        , m_kayit(o)
+        , m_kayit(o, &m_onBilgi)
         , m_tamKart(kartno)
         , m_kart(kartno.left(20))
         , m_cihazno(cihazno)
@@ -42,14 +44,15 @@ public:
         m_bugun = now.date();
         m_saat = now.time();
         m_simdi = dakika(m_saat);
-        m_tarih = sql::quote(TarihMetni(m_bugun, o.form));
-        m_saatMetni = sql::quote(SaatMetni(m_saat, o.form));
+        m_tarih = TarihMetni(m_bugun, o.form);
+        m_saatMetni = SaatMetni(m_saat, o.form);
     }
 
     GecisSonucu run()
     {
-        const SqlRows sahip = m_s.select(
-            QStringLiteral("select id, kartno  from personel_kartlari where kartno=%1").arg(sql::quote(m_tamKart)));
+        if (m_o.onOkuma)
+            m_onBilgi = OnBilgi::oku(m_s, {m_tamKart, m_kart, m_cihazno, m_tarih, m_saatMetni, m_o.settings.kapiKontrol});
+        const SqlRows sahip = sec(GecisSql::kartSahibi(m_tamKart));
         if (m_o.form == ProgramForm::Panel && sahip.failed() && sahip.errorNumber() >= 1)
             return {};
         const int kartSahibi = sahip.isEmpty() ? -1 : sahip.value(0, 0).toInt();
@@ -63,33 +66,29 @@ public:
     }
 
 private:
-    QString saat(int minutes) const { return sql::quote(SaatMetni(dakikaSaat(minutes), m_o.form)); }
+    SqlRows sec(const QString &sql) { return m_kayit.select(sql); }
+    QString saat(int minutes) const { return SaatMetni(dakikaSaat(minutes), m_o.form); }
 
     GecisSonucu girisTerminali(int kartSahibi)
     {
         if (m_o.settings.kapiKontrol && m_kayit.KapiDolu(m_cihazno, m_bugun))
             return giris(false, 11, kartSahibi);
 
-        const SqlRows kisi = m_s.select(
-            QStringLiteral("select id, hesap_kod  from personel_kartlari where kartno=%1").arg(sql::quote(m_kart)));
+        const SqlRows kisi = sec(GecisSql::kisiGiris(m_kart));
         if (kisi.isEmpty())
             return giris(false, 6, kartSahibi);
         const int personel = kisi.value(0, 0).toInt();
         const int grup = kisi.value(0, 1).toInt(); // an empty group counts as 0
 
-        if (m_s.select(QStringLiteral("select * from grup where id=%1").arg(sql::quote(grup))).isEmpty())
+        if (sec(GecisSql::grup(grup)).isEmpty())
             return giris(false, 5, personel);
 
-        const SqlRows plan = m_s.select(
-            QStringLiteral("select gun_id from plan where (grup_id=%1) AND ( tarih=%2)").arg(sql::quote(grup), m_tarih));
+        const SqlRows plan = sec(GecisSql::plan(grup, m_tarih));
         if (plan.isEmpty())
             return giris(false, 4, personel);
         const int gun = plan.value(0, 0).toInt();
 
-        const SqlRows pencere =
-            m_s.select(QStringLiteral("select id, gun_id, tip, basla, bitis, sure, giris_sayisi from gun_detay where "
-                                      "(gun_id=%1) AND (basla<=%2) AND (bitis>=%2)")
-                           .arg(sql::quote(gun), m_saatMetni));
+        const SqlRows pencere = sec(GecisSql::pencere(gun, m_saatMetni));
         if (pencere.isEmpty())
             return giris(true, 3, personel);
         Kural kural{dakika(pencere.value(0, 3)), dakika(pencere.value(0, 4)), dakika(pencere.value(0, 5)),
@@ -97,16 +96,12 @@ private:
 
         // A personal exception replaces the whole rule, but only while a window of
         // the day type holds now.
-        const SqlRows ozel =
-            m_s.select(QStringLiteral("select id, personel_id, tip, basla, bitis, sure, giris_sayisi,tarih from "
-                                      "ozel_plan where (personel_id=%1) AND (basla<=%2) AND (bitis>=%2) AND (tarih=%3)")
-                           .arg(sql::quote(personel), m_saatMetni, m_tarih));
+        const SqlRows ozel = sec(GecisSql::ozel(personel, m_saatMetni, m_tarih));
         if (!ozel.isEmpty())
-            kural = {dakika(ozel.value(0, 3)), dakika(ozel.value(0, 4)), dakika(ozel.value(0, 5)), ozel.value(0, 6).toInt(),
-                     ozel.value(0, 2).toInt()};
+            kural = {dakika(ozel.value(0, 3)), dakika(ozel.value(0, 4)), dakika(ozel.value(0, 5)),
+                     ozel.value(0, 6).toInt(), ozel.value(0, 2).toInt()};
 
-        const SqlRows mola = m_s.select(
-            QStringLiteral("select id, basla, bitis from mola where gun_id=%1 order by basla").arg(sql::quote(gun)));
+        const SqlRows mola = sec(GecisSql::mola(gun));
         QVector<Aralik> molalar;
         for (int i = 0; i < mola.size(); ++i)
             molalar.append({dakika(mola.value(i, 1)), dakika(mola.value(i, 2))});
@@ -122,16 +117,37 @@ private:
         return toplam < kural.sure ? giris(true, 7, personel) : giris(false, 2, personel);
     }
 
+    // The rows of one of the record statements of this pass: from the person's visits
+    // of today read ahead, picked as the statement's conditions pick them (giris_izin
+    // is 1 in all of them), or else from the server.
+    template<class Kosul>
+    SqlRows ziyaretler(int personel, const QString &sql, Kosul kosul)
+    {
+        const QVector<QVariantList> *bugun = m_onBilgi.ziyaretler(personel, m_tarih);
+        if (!bugun)
+            return m_s.select(sql);
+        SqlRows rows;
+        rows.m_columns = {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris",
+                          "ellecikis"};
+        for (const QVariantList &r : *bugun) {
+            if (kosul(r))
+                rows.m_rows.append(r);
+        }
+        return rows;
+    }
+
     // The person's allowed visits of today that began in this window up to now and
     // have no exit, at any door, are taken to have ended after the extra exit time,
     // or at the end of a break passed since, or now, whichever comes first.
     void acikZiyaretleriKapat(int personel, const Kural &kural, const QVector<Aralik> &molalar)
     {
-        const SqlRows acik = m_s.select(
-            QStringLiteral("select id, giris_saat, cikis_saat, giris_izin,  kapi, cikisvarmi, ellegiris, ellecikis "
-                           "from personel_giriscikis where (personel_id=%1) AND (tarih=%2) AND (giris_saat>=%3) AND "
-                           "(giris_saat<=%4) AND (cikisvarmi=\"0\") AND (giris_izin=\"1\")")
-                .arg(sql::quote(personel), m_tarih, saat(kural.basla), m_saatMetni));
+        const QString basla = saat(kural.basla);
+        const int from = saniye(basla), to = saniye(m_saatMetni);
+        const SqlRows acik = ziyaretler(personel, GecisSql::acikZiyaretler(personel, m_tarih, basla, m_saatMetni),
+                                        [&](const QVariantList &r) {
+                                            return !r[1].isNull() && saniye(r[1]) >= from && saniye(r[1]) <= to
+                                                   && !r[5].isNull() && r[5].toInt() == 0;
+                                        });
         for (int i = 0; i < acik.size(); ++i) {
             const int giris = dakika(acik.value(i, 1));
             int cikis = std::min(m_simdi, giris + m_o.settings.ekCikisSaat);
@@ -139,9 +155,7 @@ private:
                 if (m.bitis >= giris && m.bitis < m_simdi)
                     cikis = std::min(cikis, m.bitis);
             }
-            m_s.exec(QStringLiteral("update personel_giriscikis set cikis_saat=%1, ellecikis=\"1\", cikisvarmi=\"1\" "
-                                    "where id=%2")
-                         .arg(saat(cikis), sql::quote(acik.value(i, 0).toLongLong())));
+            m_kayit.exec(GecisSql::sistemKapatir(saat(cikis), acik.value(i, 0).toLongLong()));
         }
     }
 
@@ -149,21 +163,24 @@ private:
     // window, with the time spent in breaks taken out. Returns (visits, minutes).
     std::pair<int, int> kullanim(int personel, const Kural &kural, const QVector<Aralik> &molalar)
     {
-        const SqlRows rows = m_s.select(
-            QStringLiteral("select id, giris_saat, cikis_saat, giris_izin, kapi, cikisvarmi from personel_giriscikis  "
-                           "where (personel_id=%1) AND (tarih=%2) AND (cikis_saat>=%3) AND (cikis_saat<=%4) AND "
-                           "(giris_izin=1)")
-                .arg(sql::quote(personel), m_tarih, saat(kural.basla), saat(kural.bitis)));
-        QVector<Aralik> ziyaretler(rows.size());
+        const QString basla = saat(kural.basla), bitis = saat(kural.bitis);
+        const int from = saniye(basla), to = saniye(bitis);
+        SqlRows rows = ziyaretler(personel, GecisSql::kullanim(personel, m_tarih, basla, bitis),
+                                  [&](const QVariantList &r) {
+                                      return !r[2].isNull() && saniye(r[2]) >= from && saniye(r[2]) <= to;
+                                  });
+        // Which visits fill the list depends on the server's order when there are more.
+        if (rows.size() > kZiyaretListesi && m_onBilgi.ziyaretler(personel, m_tarih))
+            rows = m_s.select(GecisSql::kullanim(personel, m_tarih, basla, bitis));
+        QVector<Aralik> liste(rows.size());
         for (int i = 0; i < std::min(int(rows.size()), kZiyaretListesi); ++i)
-            ziyaretler[i] = {dakika(rows.value(i, 1)), dakika(rows.value(i, 2))};
-        return ziyaretSay(ziyaretler, molalar);
+            liste[i] = {dakika(rows.value(i, 1)), dakika(rows.value(i, 2))};
+        return ziyaretSay(liste, molalar);
     }
 
     GecisSonucu cikisTerminali()
     {
-        const SqlRows kisi = m_s.select(
-            QStringLiteral("select id, hesap_kod from personel_kartlari where kartno=%1").arg(sql::quote(m_kart)));
+        const SqlRows kisi = sec(GecisSql::kisiCikis(m_kart));
         if (kisi.isEmpty()) {
             hareket(4, 6);
             if (m_o.settings.izinsizleriKaydet) {
@@ -175,11 +192,9 @@ private:
             return {true, 4, 6};
         }
         const int personel = kisi.value(0, 0).toInt();
-        const SqlRows acik = m_s.select(
-            QStringLiteral("select id, giris_saat, cikis_saat, giris_izin,  kapi, cikisvarmi, ellegiris, ellecikis "
-                           "from personel_giriscikis where (personel_id=%1) AND (tarih=%2) AND (cikisvarmi=\"0\") AND "
-                           "(giris_izin=\"1\")")
-                .arg(sql::quote(personel), m_tarih));
+        const SqlRows acik = ziyaretler(personel, GecisSql::cikisAcik(personel, m_tarih), [](const QVariantList &r) {
+            return !r[5].isNull() && r[5].toInt() == 0;
+        });
         if (acik.isEmpty()) {
             hareket(3, 10);
             GirisCikisKaydi k = kayit(personel, 1, 10);
@@ -194,10 +209,7 @@ private:
             m_kayit.GirisCikisYaz(k);
             return {true, 3, 10};
         }
-        const int son = int(acik.size()) - 1;
-        m_s.exec(QStringLiteral("update personel_giriscikis set cikis_saat=%1, ellecikis=\"0\", cikisvarmi=\"1\" where "
-                                "id=%2")
-                     .arg(saat(m_simdi), sql::quote(acik.value(son, 0).toLongLong())));
+        m_kayit.exec(GecisSql::cikisKapatir(saat(m_simdi), acik.value(acik.size() - 1, 0).toLongLong()));
         hareket(3, 7);
         return {true, 3, 7};
     }
@@ -244,6 +256,7 @@ private:
 
     const GecisOrtami &m_o;
     SqlSession &m_s;
+    OnBilgi m_onBilgi;
     GecisKayitlari m_kayit;
     const QString m_tamKart; // as the terminal gave it: the first lookup only
     const QString m_kart;    // at most 20 characters: every later lookup and record
@@ -252,8 +265,8 @@ private:
     QDate m_bugun;
     QTime m_saat;
     int m_simdi = 0;
-    QString m_tarih;     // today, quoted
-    QString m_saatMetni; // now, quoted, as the program writes times
+    QString m_tarih;     // today, as the program writes dates
+    QString m_saatMetni; // now, as the program writes times
 };
 
 } // namespace

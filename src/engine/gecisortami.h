@@ -24,4 +24,7 @@ struct GecisOrtami
     HareketGorunumu *hareketler = nullptr; // management program only; none: no trimming
     int hareketSilLimit = 500;
     int hareketSilSayi = 100;
+    // Read a pass's lookups in one round trip ahead of its steps (the answers are the
+    // same; off, each lookup is its own statement, as when the read ahead fails).
+    bool onOkuma = true;
 };

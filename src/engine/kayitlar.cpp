@@ -1,7 +1,9 @@
 #include "kayitlar.h"
 
+#include "gecissql.h"
 #include "hareketgorunumu.h"
 #include "kararalici.h"
+#include "onbilgi.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
@@ -10,13 +12,11 @@
 QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi,
                                    const QTime &saat, const QDate &tarih, const QString &kartno)
 {
-    SqlSession &s = m_o.session;
-    const SqlRows owner = s.select(
-        QStringLiteral("select id, adi, soyadi, kartno from personel_kartlari where kartno=%1").arg(sql::quote(kartno)));
+    const SqlRows owner = select(GecisSql::isim(kartno));
     const QString isim = owner.isEmpty()
                              ? QStringLiteral("Tanımsız Kart")
                              : owner.value(0, 1).toString() + QLatin1Char(' ') + owner.value(0, 2).toString();
-    s.exec(QStringLiteral("insert into hareketler (id, kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj)  "
+    exec(QStringLiteral("insert into hareketler (id, kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj)  "
                           "Values(\"\", %1, %2, %3, %4, %5, %6, %7, %8) ")
                .arg(sql::quote(kartno), sql::quote(isim), sql::quote(TarihMetni(tarih, m_o.form)),
                     sql::quote(saat.toString(QStringLiteral("hh:mm:ss"))), sql::quote(cihazno),
@@ -27,7 +27,7 @@ QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int du
             m_o.hareketler->refresh();
             if (m_o.hareketler->rowCount() > m_o.hareketSilLimit) {
                 // LIMIT takes a bare number; this one comes from the settings as an int.
-                s.exec(QStringLiteral("delete from hareketler order by id limit %1").arg(qMax(0, m_o.hareketSilSayi)));
+                exec(QStringLiteral("delete from hareketler order by id limit %1").arg(qMax(0, m_o.hareketSilSayi)));
                 m_o.hareketler->refresh();
             }
         }
@@ -58,7 +58,7 @@ void GecisKayitlari::GirisCikisYaz(const GirisCikisKaydi &k)
                                 sql::quote(k.ellegiris),
                                 sql::quote(k.ellecikis),
                                 sql::quote(k.mesaj)};
-    m_o.session.exec(QStringLiteral("insert into personel_giriscikis (id, personel_id, kartno, tarih, giris_saat, "
+    exec(QStringLiteral("insert into personel_giriscikis (id, personel_id, kartno, tarih, giris_saat, "
                                     "cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj) "
                                     "VALUES (")
                      + values.join(QLatin1String(", ")) + QLatin1Char(')'));
@@ -66,13 +66,10 @@ void GecisKayitlari::GirisCikisYaz(const GirisCikisKaydi &k)
 
 KapiBilgisi GecisKayitlari::KapiBul(int cihazno)
 {
-    SqlSession &s = m_o.session;
-    const SqlRows giris =
-        s.select(QStringLiteral("select id, giris_cihaz_id from kapilar where giris_cihaz_id=%1").arg(sql::quote(cihazno)));
+    const SqlRows giris = select(GecisSql::kapiGiris(cihazno));
     if (!giris.isEmpty())
         return {1, giris.value(0, 0).toInt()};
-    const SqlRows cikis =
-        s.select(QStringLiteral("select id, giris_cihaz_id from kapilar where cikis_cihaz_id=%1").arg(sql::quote(cihazno)));
+    const SqlRows cikis = select(GecisSql::kapiCikis(cihazno));
     if (!cikis.isEmpty())
         return {2, cikis.value(0, 0).toInt()};
     return {};
@@ -80,13 +77,25 @@ KapiBilgisi GecisKayitlari::KapiBul(int cihazno)
 
 bool GecisKayitlari::KapiDolu(int cihazno, const QDate &tarih)
 {
-    SqlSession &s = m_o.session;
-    const SqlRows kapi =
-        s.select(QStringLiteral("select id from kapilar where giris_cihaz_id=%1").arg(sql::quote(cihazno)));
+    const SqlRows kapi = select(GecisSql::kapiDoluKapi(cihazno));
     if (kapi.isEmpty())
         return false;
-    const SqlRows son = s.select(QStringLiteral("select cikisvarmi from personel_giriscikis where (tarih=%1) and "
-                                                "((kapi=%2) and (giris_izin=1)) order by id desc limit 1")
-                                     .arg(sql::quote(TarihMetni(tarih, m_o.form)), sql::quote(kapi.value(0, 0).toInt())));
+    const SqlRows son = select(GecisSql::kapiDoluSon(TarihMetni(tarih, m_o.form), kapi.value(0, 0).toInt()));
     return !son.isEmpty() && son.value(0, 0).toInt() == 0;
+}
+
+SqlRows GecisKayitlari::select(const QString &sql)
+{
+    if (m_onBilgi) {
+        if (std::optional<SqlRows> rows = m_onBilgi->al(sql))
+            return *rows;
+    }
+    return m_o.session.select(sql);
+}
+
+void GecisKayitlari::exec(const QString &sql)
+{
+    m_o.session.exec(sql);
+    if (m_onBilgi)
+        m_onBilgi->yazildi(sql);
 }

@@ -35,10 +35,14 @@ struct KapiBilgisi
 
 // The pass records: the movement log with the verdict, the entry/exit records and the
 // door lookups, in the form of the program given.
+class OnBilgi;
+class SqlRows;
+
 class GecisKayitlari
 {
 public:
-    explicit GecisKayitlari(const GecisOrtami &ortam) : m_o(ortam) {}
+    // With `onBilgi`, lookups that a pass has already read ahead are answered from it.
+    explicit GecisKayitlari(const GecisOrtami &ortam, OnBilgi *onBilgi = nullptr) : m_o(ortam), m_onBilgi(onBilgi) {}
 
     // Appends one row to the movement log and hands the verdict to the receiver. `kapi`
     // below 0 means no door. In the management program the live view is refreshed and
@@ -52,6 +56,11 @@ public:
     // door's newest allowed entry of the day has no exit.
     bool KapiDolu(int cihazno, const QDate &tarih);
 
+    // A lookup (answered ahead when it can be) and a write through the program's runner.
+    SqlRows select(const QString &sql);
+    void exec(const QString &sql);
+
 private:
     const GecisOrtami &m_o;
+    OnBilgi *m_onBilgi;
 };

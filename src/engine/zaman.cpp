@@ -28,21 +28,24 @@ QString SaatDakika(const QTime &time)
     return SaatDakika(time.msecsSinceStartOfDay() / 86400000.0);
 }
 
-int dakika(const QVariant &value)
+int saniye(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QTime)
-        return dakika(value.toTime());
+    if (value.typeId() == QMetaType::QTime) {
+        const QTime t = value.toTime();
+        return t.isValid() ? t.hour() * 3600 + t.minute() * 60 + t.second() : 0;
+    }
     const QString text = value.toString().trimmed();
     const bool negative = text.startsWith(QLatin1Char('-'));
     const QStringList parts = text.mid(negative ? 1 : 0).split(QLatin1Char(':'));
     if (parts.size() < 2)
         return 0;
-    bool okHours = false, okMinutes = false;
+    bool okHours = false, okMinutes = false, okSeconds = true;
     const int hours = parts.at(0).toInt(&okHours);
     const int minutes = parts.at(1).toInt(&okMinutes);
-    if (!okHours || !okMinutes)
+    const int seconds = parts.size() > 2 ? int(parts.at(2).toDouble(&okSeconds)) : 0;
+    if (!okHours || !okMinutes || !okSeconds)
         return 0;
-    const int total = hours * 60 + minutes;
+    const int total = hours * 3600 + minutes * 60 + seconds;
     return negative ? -total : total;
 }
 

@@ -241,8 +241,12 @@ private Q_SLOTS:
         QFETCH(int, kapi);
         QFETCH(QStringList, changed);
 
-        for (const ProgramForm form : {ProgramForm::Yonetim, ProgramForm::Panel}) {
-            const QString formName = form == ProgramForm::Yonetim ? QStringLiteral("management") : QStringLiteral("panel");
+        // Each form with its lookups read ahead in one round trip, and one by one.
+        for (const auto &[form, onOkuma] : {std::pair{ProgramForm::Yonetim, true}, std::pair{ProgramForm::Yonetim, false},
+                                            std::pair{ProgramForm::Panel, true}, std::pair{ProgramForm::Panel, false}}) {
+            const QString formName = QStringLiteral("%1, %2")
+                                         .arg(form == ProgramForm::Yonetim ? "management" : "panel",
+                                              onOkuma ? "read ahead" : "one by one");
             init();
             for (const QString &sql : setup)
                 s().exec(sql);
@@ -258,6 +262,7 @@ private Q_SLOTS:
             PanelSqlSession panel(m_db->db(), m_clock);
             GecisOrtami o(form == ProgramForm::Panel ? static_cast<SqlSession &>(panel) : s(), m_clock);
             o.form = form;
+            o.onOkuma = onOkuma;
             o.alici = &m_alici;
             o.settings.kapiKontrol = ayar.contains(QLatin1String("kontrol"));
             o.settings.izinsizleriKaydet = ayar.contains(QLatin1String("izinsiz"));
@@ -300,6 +305,8 @@ private Q_SLOTS:
                 if (before.value(it.key()) != it.value())
                     actual << it.value();
             }
+            if (actual != changed)
+                qWarning() << formName;
             QCOMPARE(actual, changed);
         }
     }

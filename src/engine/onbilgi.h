@@ -1,0 +1,54 @@
+#pragma once
+
+#include "sqlsession.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// What one pass reads, read in one round trip: the person with group and plan, the
+// doors, the window, the breaks, the personal exception, the person's visits of today
+// and the door's newest entry. Each answer is kept under the exact text of the
+// statement it answers, so a lookup that asks anything else (a plan other than the
+// one assumed, say) goes to the server as usual. A write drops what was read from
+// the table written. Lives for one pass.
+class OnBilgi
+{
+public:
+    struct Girdi
+    {
+        QString tamKart; // the card text as given
+        QString kart;    // its first 20 characters
+        int cihazno = 0;
+        QString tarih; // as the program writes dates
+        QString saat;  // as the program writes times
+        bool kapiKontrol = false;
+    };
+
+    // Reads everything in one statement; on any failure nothing is held, and every
+    // lookup goes to the server one by one as it comes.
+    static OnBilgi oku(SqlSession &session, const Girdi &girdi);
+    // The one statement that reads it.
+    static QString sql(const Girdi &girdi);
+
+    std::optional<SqlRows> al(const QString &sql) const;
+    // The person's allowed visits of today (id, giris_saat, cikis_saat, giris_izin,
+    // kapi, cikisvarmi, ellegiris, ellecikis), in the server's order, while nothing
+    // was written to the records since they were read.
+    const QVector<QVariantList> *ziyaretler(int personel, const QString &tarih) const;
+    void yazildi(const QString &sql);
+
+private:
+    void ekle(const QString &sql, const QString &tablo, const QStringList &columns, const QVector<QVariantList> &rows);
+
+    struct Cevap
+    {
+        QString tablo;
+        SqlRows rows;
+    };
+    QHash<QString, Cevap> m_cevaplar;
+    std::optional<QVector<QVariantList>> m_ziyaretler;
+    int m_personel = -1;
+    QString m_tarih;
+};
