@@ -47,8 +47,12 @@ int sayiVeyaVarsayilan(const IniFile &ini, const QString &key, int varsayilan)
     return ok ? v : varsayilan;
 }
 
-// Relative widths of the movement grid's columns, fitted to the grid's width.
-const int kSutunAgirligi[] = {5, 10, 17, 8, 5, 9, 9, 15, 15};
+// Shares of the movement grid's text columns in the width that its numbers, dates and
+// times leave (0: as wide as its content), in the order of HareketModel::kSutunlar.
+const QList<int> kSutunAgirligi = {0, 0, 15, 0, 0, 10, 10, 20, 17};
+// What the columns of their own width hold at most, as a sample to measure.
+const QStringList kSutunOrnegi = {QStringLiteral("0000"), QStringLiteral("00000000"), {},
+                                  QStringLiteral("00.00.0000"), QStringLiteral("00:00")};
 
 } // namespace
 
@@ -101,6 +105,12 @@ void Tanaform::arayuzKur()
 {
     const QIcon programIkonu = Ikonlar::ikon(Ikon::Program);
     setWindowIcon(programIkonu);
+    // The window's size is fixed; its texts are set small enough for the grid's nine
+    // columns and the navigation bar's captions to fit.
+    QFont yazi = font();
+    yazi.setPointSizeF(8);
+    yazi.setStretch(QFont::SemiCondensed);
+    setFont(yazi);
 
     auto pencere = [this](const QString &ad) { return [this, ad] { pencereAc(ad); }; };
     auto var = [this](const QString &ad) { return [this, ad] { return m_pencereler.bul(ad) != nullptr; }; };
@@ -136,6 +146,9 @@ void Tanaform::arayuzKur()
         "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #D6E4F5);"
         " border-bottom: 1px solid #9DB9E0; spacing: 2px; padding: 2px; }"
         "QToolButton { min-width: 64px; padding: 2px 4px; border: 1px solid transparent; border-radius: 3px; }"
+        "QToolButton[popupMode=\"1\"] { padding-right: 16px; }"
+        "QToolButton::menu-button { border: none; border-left: 1px solid transparent; width: 14px; }"
+        "QToolButton::menu-button:hover { border-left-color: #E3B530; }"
         "QToolButton:hover { background: #FEEBA7; border-color: #E3B530; }"
         "QToolButton:pressed { background: #FED547; }"));
     m_toolBar->addAction(komut(QStringLiteral("Personel"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel)));
@@ -208,7 +221,7 @@ void Tanaform::arayuzKur()
 
     // Navigation bar.
     m_nav = new NavigationBar;
-    m_nav->setFixedWidth(178);
+    m_nav->setFixedWidth(196);
     m_nav->addGroup(QStringLiteral("Personel İşlemleri"),
                     {komut(QStringLiteral("Personel Kartları"), Ikonlar::ikon(Ikon::Personel), pencere(personel),
                            var(personel))});
@@ -417,21 +430,38 @@ void Tanaform::sutunlariSigdir()
 {
     if (!m_hareketModel)
         return;
-    const int genislik = m_grid->viewport()->width();
+    // Numbers, dates and times take the width they need; the texts share the rest.
+    QFont kalin = m_grid->font();
+    kalin.setBold(true);
+    const QFontMetrics baslik(kalin);
+    const QFontMetrics hucre(m_grid->font());
+    QList<int> metinler;
+    int kalan = m_grid->viewport()->width();
     int toplam = 0;
-    QList<int> sutunlar;
     for (int c = 0; c < m_hareketModel->columnCount(); ++c) {
         if (m_grid->isColumnHidden(c))
             continue;
-        sutunlar << c;
-        toplam += kSutunAgirligi[qMin(int(sutunlar.size()) - 1, int(std::size(kSutunAgirligi)) - 1)];
-    }
-    int kalan = genislik;
-    for (int i = 0; i < sutunlar.size(); ++i) {
-        const int agirlik = kSutunAgirligi[qMin(i, int(std::size(kSutunAgirligi)) - 1)];
-        const int w = i + 1 == sutunlar.size() ? kalan : genislik * agirlik / qMax(1, toplam);
-        m_grid->setColumnWidth(sutunlar.at(i), w);
+        const int sira = int(HareketModel::kSutunlar.indexOf(m_hareketModel->sutunAdi(c)));
+        const int agirlik = kSutunAgirligi.value(sira);
+        if (agirlik > 0) {
+            metinler << c;
+            toplam += agirlik;
+            continue;
+        }
+        const QString ornek = kSutunOrnegi.value(sira);
+        const int w = qMax(baslik.horizontalAdvance(m_hareketModel->headerData(c, Qt::Horizontal).toString()),
+                           hucre.horizontalAdvance(ornek))
+                      + 10;
+        m_grid->setColumnWidth(c, w);
         kalan -= w;
+    }
+    for (int i = 0; i < metinler.size(); ++i) {
+        const int c = metinler.at(i);
+        const int agirlik = kSutunAgirligi.value(int(HareketModel::kSutunlar.indexOf(m_hareketModel->sutunAdi(c))));
+        const int w = i + 1 == metinler.size() ? kalan : qMax(20, kalan * agirlik / qMax(1, toplam));
+        m_grid->setColumnWidth(c, w);
+        kalan -= w;
+        toplam -= agirlik;
     }
 }
 

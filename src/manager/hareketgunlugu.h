@@ -38,6 +38,7 @@ public:
     void lookupsYenile();
     // Whether the source column is one of the grid's.
     bool gorunur(int column) const;
+    QString sutunAdi(int column) const { return sutun(column); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -12,7 +12,7 @@ QToolButton#navGroup { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1,
                        color: #1C3F6E; text-align: left; }
 QToolButton#navGroup:hover { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #FED547); }
 QWidget#navItems { background-color: #FFFFFF; border: 1px solid #9DB9E0; border-top: none; }
-QToolButton#navItem { border: 1px solid transparent; border-radius: 2px; padding: 3px 4px; color: #1C3F6E;
+QToolButton#navItem { border: 1px solid transparent; border-radius: 2px; padding: 2px 2px; color: #1C3F6E;
                       background: transparent; }
 QToolButton#navItem:hover { border-color: #E3B530; background-color: #FEEBA7; }
 QToolButton#navItem:pressed { background-color: #FED547; }
@@ -29,7 +29,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("navContent"));
     m_layout = new QVBoxLayout(content);
-    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->setContentsMargins(4, 6, 4, 6);
     m_layout->setSpacing(0);
     m_layout->addStretch();
     setWidget(content);
@@ -50,14 +50,14 @@ void NavigationBar::addGroup(const QString &caption, const QList<QAction *> &ite
     box->setObjectName(QStringLiteral("navItems"));
     box->setAttribute(Qt::WA_StyledBackground);
     auto *boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(6, 4, 6, 6);
+    boxLayout->setContentsMargins(3, 3, 3, 5);
     boxLayout->setSpacing(1);
     for (QAction *action : items) {
         auto *item = new QToolButton;
         item->setObjectName(QStringLiteral("navItem"));
         item->setDefaultAction(action);
         item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        item->setIconSize(QSize(24, 24));
+        item->setIconSize(QSize(20, 20));
         item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         item->setCursor(Qt::PointingHandCursor);
         boxLayout->addWidget(item);
