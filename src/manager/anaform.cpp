@@ -51,15 +51,14 @@ int sayiVeyaVarsayilan(const IniFile &ini, const QString &key, int varsayilan)
 // times leave (0: as wide as its content), in the order of HareketModel::kSutunlar.
 const QList<int> kSutunAgirligi = {0, 0, 15, 0, 0, 10, 10, 20, 17};
 // What the columns of their own width hold at most, as a sample to measure.
-const QStringList kSutunOrnegi = {QStringLiteral("0000"), QStringLiteral("00000000"), {},
-                                  QStringLiteral("00.00.0000"), QStringLiteral("00:00")};
+const QStringList kSutunOrnegi
+    = {QStringLiteral("0000"), QStringLiteral("00000000"), {}, QStringLiteral("00.00.0000"), QStringLiteral("00:00")};
 
 } // namespace
 
 Tanaform::Tanaform(const QString &surumMetni, Pencereler &pencereler, QWidget *parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_pencereler(pencereler)
     , m_tepsiVar(QSystemTrayIcon::isSystemTrayAvailable())
 {
@@ -112,10 +111,22 @@ void Tanaform::arayuzKur()
     yazi.setStretch(QFont::SemiCondensed);
     setFont(yazi);
 
-    auto pencere = [this](const QString &ad) { return [this, ad] { pencereAc(ad); }; };
-    auto var = [this](const QString &ad) { return [this, ad] { return m_pencereler.bul(ad) != nullptr; }; };
-    auto kapiFormu = [this] { pencereAc(kapiFormAdi(cihazModel)); };
-    auto kapiVar = [this] { return m_pencereler.bul(kapiFormAdi(cihazModel)) != nullptr; };
+    auto pencere = [this](const QString &ad) {
+        return [this, ad] {
+            pencereAc(ad);
+        };
+    };
+    auto var = [this](const QString &ad) {
+        return [this, ad] {
+            return m_pencereler.bul(ad) != nullptr;
+        };
+    };
+    auto kapiFormu = [this] {
+        pencereAc(kapiFormAdi(cihazModel));
+    };
+    auto kapiVar = [this] {
+        return m_pencereler.bul(kapiFormAdi(cihazModel)) != nullptr;
+    };
     auto raporVar = var(QStringLiteral("Traporform"));
     auto kodTablosu = [this](const QString &baslik, const QString &tablo) {
         return [this, baslik, tablo] {
@@ -127,9 +138,12 @@ void Tanaform::arayuzKur()
             pencereAc(QStringLiteral("Tbolumform"));
         };
     };
-    auto hic = [] { return false; };
+    auto hic = [] {
+        return false;
+    };
     // The personnel synchronisation runs here once it exists.
-    auto esitle = [] {};
+    auto esitle = [] {
+    };
 
     const QString personel = QStringLiteral("Tpersonelform");
     const QString ayarlar = QStringLiteral("Tayarlarform");
@@ -151,46 +165,52 @@ void Tanaform::arayuzKur()
         "QToolButton::menu-button:hover { border-left-color: #E3B530; }"
         "QToolButton:hover { background: #FEEBA7; border-color: #E3B530; }"
         "QToolButton:pressed { background: #FED547; }"));
-    m_toolBar->addAction(komut(QStringLiteral("Personel"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel)));
-    m_toolBar->addAction(komut(QStringLiteral("Ayarlar"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)));
+    m_toolBar->addAction(
+        komut(QStringLiteral("Personel"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel)));
+    m_toolBar->addAction(
+        komut(QStringLiteral("Ayarlar"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)));
     m_toolBar->addAction(komut(QStringLiteral("Kapılar"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar));
     m_toolBar->addAction(komut(QStringLiteral("Araçlar"), Ikonlar::ikon(Ikon::Araclar),
                                pencere(QStringLiteral("Taraclarform")), var(QStringLiteral("Taraclarform"))));
-    QAction *raporlar = komut(QStringLiteral("Raporlar"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(2); }, raporVar);
+    QAction *raporlar = komut(
+        QStringLiteral("Raporlar"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(2); }, raporVar);
     auto *raporMenusu = new QMenu(this);
-    raporMenusu->addAction(komut(QStringLiteral("Genel Bazda Kesinti Rapoıu"), Ikonlar::ikon(Ikon::Rapor),
-                                 [this] { rapor(1); }, raporVar));
-    raporMenusu->addAction(komut(QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor),
-                                 [this] { rapor(0); }, raporVar));
-    raporMenusu->addAction(komut(QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel),
-                                 [this] { rapor(10); }, raporVar));
+    raporMenusu->addAction(komut(
+        QStringLiteral("Genel Bazda Kesinti Rapoıu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); }, raporVar));
+    raporMenusu->addAction(komut(
+        QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); }, raporVar));
+    raporMenusu->addAction(komut(
+        QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); }, raporVar));
     raporlar->setMenu(raporMenusu);
     m_toolBar->addAction(raporlar);
     if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(raporlar)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(komut(QStringLiteral("Çıkış"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Arac); }, {}));
+    m_toolBar->addAction(
+        komut(QStringLiteral("Çıkış"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Arac); }, {}));
 
     // Menu.
     QMenu *dosya = menuBar()->addMenu(QStringLiteral("Dosya"));
-    m_personelIslemleri = komut(QStringLiteral("Personel İşlemleri"), Ikonlar::ikon(Ikon::Personel), pencere(personel),
-                                var(personel));
+    m_personelIslemleri
+        = komut(QStringLiteral("Personel İşlemleri"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel));
     dosya->addAction(m_personelIslemleri);
     dosya->addSeparator();
-    dosya->addAction(komut(QStringLiteral("Programı Kapat"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, {}));
+    dosya->addAction(
+        komut(QStringLiteral("Programı Kapat"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, {}));
 
     QMenu *ayarMenusu = menuBar()->addMenu(QStringLiteral("Ayarlar"));
     ayarMenusu->addAction(komut(QStringLiteral("Kapı Ayarları"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar));
-    ayarMenusu->addAction(komut(QStringLiteral("Parametre Ayarları"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar),
-                                var(ayarlar)));
-    ayarMenusu->addAction(komut(QStringLiteral("Program Ayarları"), Ikonlar::ikon(Ikon::Pdks), pencere(pdksAyar),
-                                var(pdksAyar)));
+    ayarMenusu->addAction(
+        komut(QStringLiteral("Parametre Ayarları"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)));
+    ayarMenusu->addAction(
+        komut(QStringLiteral("Program Ayarları"), Ikonlar::ikon(Ikon::Pdks), pencere(pdksAyar), var(pdksAyar)));
     ayarMenusu->addSeparator();
-    ayarMenusu->addAction(komut(QStringLiteral("SQL İşlemleri"), Ikonlar::ikon(Ikon::Sql), pencere(QStringLiteral("TSQLform")),
-                                var(QStringLiteral("TSQLform"))));
+    ayarMenusu->addAction(komut(QStringLiteral("SQL İşlemleri"), Ikonlar::ikon(Ikon::Sql),
+                                pencere(QStringLiteral("TSQLform")), var(QStringLiteral("TSQLform"))));
 
     QMenu *pdks = menuBar()->addMenu(QStringLiteral("PDKS bağlantısı"));
-    pdks->addAction(komut(QStringLiteral("Kesintileri PDKS'ye Aktar"), Ikonlar::ikon(Ikon::Pdks), pencere(aktar), var(aktar)));
+    pdks->addAction(
+        komut(QStringLiteral("Kesintileri PDKS'ye Aktar"), Ikonlar::ikon(Ikon::Pdks), pencere(aktar), var(aktar)));
     pdks->addAction(komut(QStringLiteral("Personelleri Eşitle"), Ikonlar::ikon(Ikon::Personel), esitle, hic));
 
     QMenu *tanim = menuBar()->addMenu(QStringLiteral("Tanım İşlemleri"));
@@ -198,23 +218,27 @@ void Tanaform::arayuzKur()
     tanim->addAction(komut(QStringLiteral("Şirket Tanımları"), Ikonlar::ikon(Ikon::Tanim),
                            kodTablosu(QStringLiteral("Şirket Kodları"), QStringLiteral("kodlar_sirket")), bolumVar));
     tanim->addAction(komut(QStringLiteral("Departman Tanımları"), Ikonlar::ikon(Ikon::Tanim),
-                           kodTablosu(QStringLiteral("Departman Kodları"), QStringLiteral("kodlar_departman")), bolumVar));
+                           kodTablosu(QStringLiteral("Departman Kodları"), QStringLiteral("kodlar_departman")),
+                           bolumVar));
     tanim->addAction(komut(QStringLiteral("Bölüm Tanımları"), Ikonlar::ikon(Ikon::Tanim),
                            kodTablosu(QStringLiteral("Bölüm Kodları"), QStringLiteral("kodlar_bolum")), bolumVar));
 
     QMenu *raporlarMenusu = menuBar()->addMenu(QStringLiteral("Raporlar"));
-    raporlarMenusu->addAction(komut(QStringLiteral("Genel Bazda Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor),
-                                    [this] { rapor(1); }, raporVar));
-    raporlarMenusu->addAction(komut(QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor),
-                                    [this] { rapor(0); }, raporVar));
-    raporlarMenusu->addAction(komut(QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel),
-                                    [this] { rapor(10); }, raporVar));
+    raporlarMenusu->addAction(komut(
+        QStringLiteral("Genel Bazda Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); }, raporVar));
+    raporlarMenusu->addAction(komut(
+        QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); }, raporVar));
+    raporlarMenusu->addAction(komut(
+        QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); }, raporVar));
 
     QMenu *yardim = menuBar()->addMenu(QStringLiteral("Yardım"));
-    yardim->addAction(komut(QStringLiteral("Yardım"), Ikonlar::ikon(Ikon::Yardim), [] {}, hic));
-    yardim->addAction(komut(QStringLiteral("Güncelleme Modülü"), QIcon(), [] {}, hic));
+    yardim->addAction(komut(
+        QStringLiteral("Yardım"), Ikonlar::ikon(Ikon::Yardim), [] {}, hic));
+    yardim->addAction(komut(
+        QStringLiteral("Güncelleme Modülü"), QIcon(), [] {}, hic));
     yardim->addSeparator();
-    yardim->addAction(komut(QStringLiteral("Hakkında"), programIkonu, [this] { hakkinda(); }, [] { return true; }));
+    yardim->addAction(komut(
+        QStringLiteral("Hakkında"), programIkonu, [this] { hakkinda(); }, [] { return true; }));
 
     for (QMenu *menu : {ayarMenusu, pdks, tanim, raporlarMenusu, yardim})
         m_bagliMenuler << menu->menuAction();
@@ -222,28 +246,28 @@ void Tanaform::arayuzKur()
     // Navigation bar.
     m_nav = new NavigationBar;
     m_nav->setFixedWidth(196);
-    m_nav->addGroup(QStringLiteral("Personel İşlemleri"),
-                    {komut(QStringLiteral("Personel Kartları"), Ikonlar::ikon(Ikon::Personel), pencere(personel),
-                           var(personel))});
-    m_nav->addGroup(QStringLiteral("Ayarlar"),
-                    {komut(QStringLiteral("Kapı Ayarları"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar),
-                     komut(QStringLiteral("Parametre Ayarları"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar),
-                           var(ayarlar)),
-                     komut(QStringLiteral("Program Ayarları"), Ikonlar::ikon(Ikon::Pdks), pencere(pdksAyar),
-                           var(pdksAyar))});
-    m_nav->addGroup(QStringLiteral("Araçlar"),
-                    {komut(QStringLiteral("Kesintileri PDKS'ye Gönder"), Ikonlar::ikon(Ikon::Pdks), pencere(aktar),
-                           var(aktar)),
-                     komut(QStringLiteral("Personelleri Eşitle"), Ikonlar::ikon(Ikon::Personel), esitle, hic)});
-    m_nav->addGroup(QStringLiteral("Raporlar"),
-                    {komut(QStringLiteral("Genel Bazda Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); },
-                           raporVar),
-                     komut(QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); },
-                           raporVar),
-                     komut(QStringLiteral("LimitAsimRaporItem"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(2); },
-                           raporVar),
-                     komut(QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); },
-                           raporVar)});
+    m_nav->addGroup(
+        QStringLiteral("Personel İşlemleri"),
+        {komut(QStringLiteral("Personel Kartları"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel))});
+    m_nav->addGroup(
+        QStringLiteral("Ayarlar"),
+        {komut(QStringLiteral("Kapı Ayarları"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar),
+         komut(QStringLiteral("Parametre Ayarları"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)),
+         komut(QStringLiteral("Program Ayarları"), Ikonlar::ikon(Ikon::Pdks), pencere(pdksAyar), var(pdksAyar))});
+    m_nav->addGroup(
+        QStringLiteral("Araçlar"),
+        {komut(QStringLiteral("Kesintileri PDKS'ye Gönder"), Ikonlar::ikon(Ikon::Pdks), pencere(aktar), var(aktar)),
+         komut(QStringLiteral("Personelleri Eşitle"), Ikonlar::ikon(Ikon::Personel), esitle, hic)});
+    m_nav->addGroup(
+        QStringLiteral("Raporlar"),
+        {komut(
+             QStringLiteral("Genel Bazda Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); }, raporVar),
+         komut(
+             QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); }, raporVar),
+         komut(
+             QStringLiteral("LimitAsimRaporItem"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(2); }, raporVar),
+         komut(
+             QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); }, raporVar)});
 
     // Start page with the refresh switch at its lower left, the movement grid below.
     m_html = new QTextBrowser;
@@ -273,8 +297,9 @@ void Tanaform::arayuzKur()
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->viewport()->installEventFilter(this);
-    m_tabloyuTemizle = komut(QStringLiteral("Tabloyu Temizle"), style()->standardIcon(QStyle::SP_TrashIcon),
-                             [this] { deneme11Click(); }, [] { return true; });
+    m_tabloyuTemizle = komut(
+        QStringLiteral("Tabloyu Temizle"), style()->standardIcon(QStyle::SP_TrashIcon), [this] { deneme11Click(); },
+        [] { return true; });
     m_grid->addAction(m_tabloyuTemizle);
 
     auto *splitter = new QSplitter(Qt::Vertical);
@@ -302,7 +327,8 @@ void Tanaform::arayuzKur()
     m_tray = new QSystemTrayIcon(programIkonu, this);
     m_tray->setToolTip(QStringLiteral("Zentravo Sorvani Takip"));
     auto *trayMenusu = new QMenu(this);
-    trayMenusu->addAction(komut(QStringLiteral("Kapat"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, {}));
+    trayMenusu->addAction(
+        komut(QStringLiteral("Kapat"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, {}));
     m_tray->setContextMenu(trayMenusu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick)

@@ -69,7 +69,7 @@ public:
     void HareketTimerTimer();
     void deneme11Click(); // "Tabloyu Temizle"
     void cikis(Cikis tur);
-    void oneGetir();      // to the front, from the notification area too
+    void oneGetir(); // to the front, from the notification area too
     void hakkinda();
 
     // Where the desktop has no notification area the close button minimises instead.

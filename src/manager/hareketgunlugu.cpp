@@ -67,9 +67,9 @@ QString gecisDurumMetni(int code)
 QString durumMesajMetni(int code)
 {
     static const char *const texts[] = {
-        "Giriş Hakkı Dolmuş", "Süresi Dolmuş ", "Günlük Plan Boş", "Plan Yapılmamış", "Hesap Grubu Yok",
-        "Tanımsız Personel",  "Geçiş İzni Verildi", "Tanımsız Cihaz", "Mola sırasında giriş", "Giriş Bulunamadı",
-        "İçeride Biri Var",
+        "Giriş Hakkı Dolmuş",   "Süresi Dolmuş ",    "Günlük Plan Boş",    "Plan Yapılmamış",
+        "Hesap Grubu Yok",      "Tanımsız Personel", "Geçiş İzni Verildi", "Tanımsız Cihaz",
+        "Mola sırasında giriş", "Giriş Bulunamadı",  "İçeride Biri Var",
     };
     if (code < 1 || code > int(std::size(texts)))
         return {};
@@ -79,8 +79,8 @@ QString durumMesajMetni(int code)
 } // namespace HareketGunlugu
 
 const QStringList HareketModel::kSutunlar = {
-    QStringLiteral("id"),    QStringLiteral("kartno"), QStringLiteral("isim"),
-    QStringLiteral("tarih"), QStringLiteral("saat"),   QStringLiteral("cihaz"),
+    QStringLiteral("id"),    QStringLiteral("kartno"),     QStringLiteral("isim"),
+    QStringLiteral("tarih"), QStringLiteral("saat"),       QStringLiteral("cihaz"),
     QStringLiteral("kapi"),  QStringLiteral("gecisdurum"), QStringLiteral("durummesaj"),
 };
 

@@ -67,8 +67,10 @@ void draw(QPainter &p, Ikon which, const QRectF &r)
         p.drawPie(QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.2, r.width() * 0.5, r.height() * 0.5), 0,
                   180 * 16);
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.45, r.width() * 0.76, r.height() * 0.1));
-        p.drawRect(QRectF(r.left() + r.width() * 0.56, r.top() + r.height() * 0.25, r.width() * 0.22, r.height() * 0.55));
+        p.drawRect(
+            QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.45, r.width() * 0.76, r.height() * 0.1));
+        p.drawRect(
+            QRectF(r.left() + r.width() * 0.56, r.top() + r.height() * 0.25, r.width() * 0.22, r.height() * 0.55));
         break;
     }
     case Ikon::Personel:
@@ -83,10 +85,13 @@ void draw(QPainter &p, Ikon which, const QRectF &r)
         const QRectF door = r.adjusted(r.width() * 0.22, r.height() * 0.04, -r.width() * 0.22, 0);
         p.drawRect(door);
         p.setBrush(QColor(0xB5, 0x7A, 0x40));
-        p.drawRect(door.adjusted(door.width() * 0.12, door.height() * 0.08, -door.width() * 0.12, -door.height() * 0.55));
-        p.drawRect(door.adjusted(door.width() * 0.12, door.height() * 0.52, -door.width() * 0.12, -door.height() * 0.06));
+        p.drawRect(
+            door.adjusted(door.width() * 0.12, door.height() * 0.08, -door.width() * 0.12, -door.height() * 0.55));
+        p.drawRect(
+            door.adjusted(door.width() * 0.12, door.height() * 0.52, -door.width() * 0.12, -door.height() * 0.06));
         p.setBrush(kTuruncu);
-        p.drawEllipse(QPointF(door.right() - door.width() * 0.2, door.center().y()), r.width() * 0.05, r.width() * 0.05);
+        p.drawEllipse(QPointF(door.right() - door.width() * 0.2, door.center().y()), r.width() * 0.05,
+                      r.width() * 0.05);
         break;
     }
     case Ikon::Araclar: {
@@ -107,8 +112,10 @@ void draw(QPainter &p, Ikon which, const QRectF &r)
     case Ikon::Rapor:
         page(p, r, kMavi);
         p.setBrush(kTuruncu);
-        p.drawRect(QRectF(r.right() - r.width() * 0.42, r.bottom() - r.height() * 0.3, r.width() * 0.08, r.height() * 0.22));
-        p.drawRect(QRectF(r.right() - r.width() * 0.3, r.bottom() - r.height() * 0.42, r.width() * 0.08, r.height() * 0.34));
+        p.drawRect(
+            QRectF(r.right() - r.width() * 0.42, r.bottom() - r.height() * 0.3, r.width() * 0.08, r.height() * 0.22));
+        p.drawRect(
+            QRectF(r.right() - r.width() * 0.3, r.bottom() - r.height() * 0.42, r.width() * 0.08, r.height() * 0.34));
         break;
     case Ikon::Cikis: {
         p.setBrush(QColor(0x9A, 0x9A, 0x9A));
@@ -131,7 +138,8 @@ void draw(QPainter &p, Ikon which, const QRectF &r)
         p.setBrush(QColor(0x3C, 0x9A, 0x5A));
         p.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
         p.setPen(QPen(Qt::white, r.width() / 10, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.center().y()), QPointF(r.right() - r.width() * 0.3, r.center().y()));
+        p.drawLine(QPointF(r.left() + r.width() * 0.3, r.center().y()),
+                   QPointF(r.right() - r.width() * 0.3, r.center().y()));
         p.drawLine(QPointF(r.right() - r.width() * 0.42, r.top() + r.height() * 0.36),
                    QPointF(r.right() - r.width() * 0.3, r.center().y()));
         p.drawLine(QPointF(r.right() - r.width() * 0.42, r.bottom() - r.height() * 0.36),
@@ -158,7 +166,8 @@ void draw(QPainter &p, Ikon which, const QRectF &r)
         p.setBrush(QColor(0x5A, 0x6E, 0x85));
         const double h = r.height() * 0.22;
         for (int i = 2; i >= 0; --i) {
-            const QRectF disc(r.left() + r.width() * 0.15, r.top() + r.height() * 0.12 + i * h, r.width() * 0.7, h * 1.6);
+            const QRectF disc(r.left() + r.width() * 0.15, r.top() + r.height() * 0.12 + i * h, r.width() * 0.7,
+                              h * 1.6);
             p.setBrush(i == 0 ? QColor(0x8F, 0xA8, 0xC4) : QColor(0x5A, 0x6E, 0x85));
             p.drawEllipse(disc);
         }

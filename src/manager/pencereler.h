@@ -10,8 +10,7 @@
 class Pencereler
 {
 public:
-    template <typename T>
-    T *ekle(T *pencere)
+    template<typename T> T *ekle(T *pencere)
     {
         m_list.append({QString::fromLatin1(T::staticMetaObject.className()), pencere});
         return pencere;

@@ -51,8 +51,8 @@ bool Program::baslat()
 
     // 5-6. Without a connection the windows are not created: the main window offers
     // only its exit commands then, and the windows need the data module's data sets.
-    m_anaform->cihazModel =
-        m_anaform->ayarDosyasi().intValue(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);
+    m_anaform->cihazModel
+        = m_anaform->ayarDosyasi().intValue(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);
     if (m_anaform->bagli()) {
         pencereleriOlustur();
         kapiFormunuOlustur();

@@ -16,7 +16,7 @@ public:
     // Reads the version texts from `programFile` (the running program by default).
     explicit TfrmSplash(QWidget *parent = nullptr, const QString &programFile = {});
 
-    QString surumMetni() const { return m_surum; }      // `FileVersion`
+    QString surumMetni() const { return m_surum; }       // `FileVersion`
     QString aciklamaMetni() const { return m_aciklama; } // `FileDescription`
     QString etiketMetni() const;                         // the version label
     QImage resim() const { return m_resim; }             // the composed picture

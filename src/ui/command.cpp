@@ -26,16 +26,14 @@ bool run(QWidget *parent, const std::function<void()> &command)
 
 void connect(QAction *action, QWidget *parent, std::function<void()> command)
 {
-    QObject::connect(action, &QAction::triggered, parent, [parent, command = std::move(command)] {
-        run(parent, command);
-    });
+    QObject::connect(action, &QAction::triggered, parent,
+                     [parent, command = std::move(command)] { run(parent, command); });
 }
 
 void connect(QAbstractButton *button, QWidget *parent, std::function<void()> command)
 {
-    QObject::connect(button, &QAbstractButton::clicked, parent, [parent, command = std::move(command)] {
-        run(parent, command);
-    });
+    QObject::connect(button, &QAbstractButton::clicked, parent,
+                     [parent, command = std::move(command)] { run(parent, command); });
 }
 
 } // namespace Command

@@ -50,8 +50,8 @@ void writeHtml(const GridTable &t, const QString &fileName)
     out << "</tr>\n";
     for (const GridTable::Row &row : t.rows) {
         if (row.group) {
-            out << "<tr class=\"g\"><td colspan=\"" << t.columnCount() << "\">"
-                << QString(row.level * 4, QChar(0xA0)) << html(t.text(row, 0)) << "</td></tr>\n";
+            out << "<tr class=\"g\"><td colspan=\"" << t.columnCount() << "\">" << QString(row.level * 4, QChar(0xA0))
+                << html(t.text(row, 0)) << "</td></tr>\n";
             continue;
         }
         out << "<tr>";
@@ -70,7 +70,9 @@ void writeText(const GridTable &t, const QString &fileName)
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(fileName, file.errorString());
     QTextStream out(&file);
-    auto clean = [](QString s) { return s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    auto clean = [](QString s) {
+        return s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
     QStringList line;
     for (const QString &caption : t.captions)
         line << clean(caption);
@@ -247,8 +249,8 @@ void writeSpreadsheet(const GridTable &t, const QString &fileName)
                 const QDateTime x = v.toDateTime();
                 if (!x.isValid())
                     break;
-                lxw_datetime dt{x.date().year(), x.date().month(), x.date().day(), x.time().hour(), x.time().minute(),
-                                x.time().second() + x.time().msec() / 1000.0};
+                lxw_datetime dt{x.date().year(), x.date().month(),  x.date().day(),
+                                x.time().hour(), x.time().minute(), x.time().second() + x.time().msec() / 1000.0};
                 worksheet_write_datetime(sheet, r, col, &dt, dateFormats.value(c));
                 break;
             }

@@ -109,8 +109,8 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
                 painter.setPen(line);
                 painter.drawLine(cell.bottomLeft(), cell.bottomRight());
                 painter.setPen(Qt::black);
-                const QString text = painter.fontMetrics().elidedText(table.text(row, c), Qt::ElideRight,
-                                                                      int(cell.width() - 6));
+                const QString text
+                    = painter.fontMetrics().elidedText(table.text(row, c), Qt::ElideRight, int(cell.width() - 6));
                 painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
                 x += widths.at(c);
             }

@@ -41,7 +41,7 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
 bool question(QWidget *parent, const QString &text, const QString &caption)
 {
     return ask(parent, QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }
 
 void warning(QWidget *parent, const QString &text)

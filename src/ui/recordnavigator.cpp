@@ -29,8 +29,8 @@ RecordNavigator::RecordNavigator(DataSet *dataSet, QWidget *parent, ListCommands
     m_next = button(QStyle::SP_MediaSeekForward, QStringLiteral("Sonraki Kayıt"));
     m_last = button(QStyle::SP_MediaSkipForward, QStringLiteral("Son Kayıt"));
     if (commands) {
-        for (QAction *action : {commands->yeni(), commands->sil(), commands->kaydet(), commands->iptal(),
-                                commands->yenile()}) {
+        for (QAction *action :
+             {commands->yeni(), commands->sil(), commands->kaydet(), commands->iptal(), commands->yenile()}) {
             auto *b = new QToolButton(this);
             b->setDefaultAction(action);
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -44,7 +44,8 @@ RecordNavigator::RecordNavigator(DataSet *dataSet, QWidget *parent, ListCommands
     layout->addStretch();
 
     connect(m_first, &QToolButton::clicked, this, [this] { m_dataSet->setCurrentRow(0); });
-    connect(m_prior, &QToolButton::clicked, this, [this] { m_dataSet->setCurrentRow(qMax(0, m_dataSet->currentRow() - 1)); });
+    connect(m_prior, &QToolButton::clicked, this,
+            [this] { m_dataSet->setCurrentRow(qMax(0, m_dataSet->currentRow() - 1)); });
     connect(m_next, &QToolButton::clicked, this, [this] {
         if (m_dataSet->currentRow() + 1 >= m_dataSet->rowCount() && m_dataSet->canFetchMore())
             m_dataSet->fetchMore();
@@ -73,5 +74,7 @@ void RecordNavigator::updateState()
     m_prior->setEnabled(row > 0);
     m_next->setEnabled(row >= 0 && (row + 1 < rows || more));
     m_last->setEnabled(row >= 0 && (row + 1 < rows || more));
-    m_position->setText(rows == 0 ? QString() : QStringLiteral("%1 / %2%3").arg(row + 1).arg(rows).arg(more ? QStringLiteral("+") : QString()));
+    m_position->setText(
+        rows == 0 ? QString()
+                  : QStringLiteral("%1 / %2%3").arg(row + 1).arg(rows).arg(more ? QStringLiteral("+") : QString()));
 }

@@ -47,7 +47,8 @@ QHash<QString, QByteArray> readBlock(const QString &filePath)
         data = whole;
     }
     const QByteArray start = marker("\n\x01OFNINOISREV-INAVROS\x01");
-    const QByteArray end = marker("\x01" "DNEOFNINOISREV-INAVROS\x01");
+    const QByteArray end = marker("\x01"
+                                  "DNEOFNINOISREV-INAVROS\x01");
 
     for (qsizetype from = 0;;) {
         const qsizetype at = data.indexOf(start, from);
@@ -101,8 +102,7 @@ QString VersiyonBilgisi(const QString &filePath, const QString &entry)
     const QHash<QString, QByteArray> block = readBlock(filePath);
     if (block.isEmpty())
         return {};
-    const QByteArray translation =
-        translationBytes(block.value(QStringLiteral("\\VarFileInfo\\Translation")));
+    const QByteArray translation = translationBytes(block.value(QStringLiteral("\\VarFileInfo\\Translation")));
     if (translation.size() < 4)
         return {};
     const auto *b = reinterpret_cast<const uchar *>(translation.constData());

@@ -144,8 +144,8 @@ void TestAnaform::startWithoutDatabase()
     QVERIFY(!form->tazelebox()->isEnabled());
     for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *off : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personel İşlemleri", "Hakkında",
-                            "Tabloyu Temizle"})
+    for (const char *off :
+         {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personel İşlemleri", "Hakkında", "Tabloyu Temizle"})
         QVERIFY2(!action(QString::fromUtf8(off))->isEnabled(), off);
     for (QAction *menu : form->menuBar()->actions())
         QCOMPARE(menu->isEnabled(), menu->text() == QLatin1String("Dosya"));
@@ -209,8 +209,8 @@ void TestAnaform::refreshAndTrim_data()
     QTest::newRow("500 stay") << "" << 500 << 500 << 1;
     QTest::newRow("501 leave 401") << "" << 501 << 401 << 101;
     QTest::newRow("few") << "" << 3 << 3 << 1;
-    QTest::newRow("count larger than the log deletes all") << "[ayarlar]\nHareketSilLimit=20\nHareketSilSayi=50" << 30
-                                                           << 0 << 0;
+    QTest::newRow("count larger than the log deletes all")
+        << "[ayarlar]\nHareketSilLimit=20\nHareketSilSayi=50" << 30 << 0 << 0;
     QTest::newRow("own limit and count") << "[ayarlar]\nHareketSilLimit=10\nHareketSilSayi=4" << 11 << 7 << 5;
     QTest::newRow("count 0 deletes nothing") << "[ayarlar]\nHareketSilLimit=10\nHareketSilSayi=0" << 11 << 11 << 1;
 }
@@ -254,10 +254,10 @@ void TestAnaform::gridShowsLookupsAndCaptions()
     m_db.session().exec(QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
                                        "(1, 'Erkekler WC', 3, 4)"));
     Tanaform *form = start();
-    m_db.session().exec(QStringLiteral(
-        "insert into hareketler (kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj) values "
-        "('00042', 'Ayşe Öz', '2024-03-05', '09:41:30', 4, 1, 4, 2), "
-        "('00043', 'Ali', '2024-03-05', '09:42:00', 9, 7, 6, 12)"));
+    m_db.session().exec(
+        QStringLiteral("insert into hareketler (kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj) values "
+                       "('00042', 'Ayşe Öz', '2024-03-05', '09:41:30', 4, 1, 4, 2), "
+                       "('00043', 'Ali', '2024-03-05', '09:42:00', 9, 7, 6, 12)"));
     form->HareketTimerTimer();
     const GridTable table = GridTable::fromView(form->v_Hareket());
     QCOMPARE(table.captions, QStringList({"S.No", "Kart No", "Personel Adı Soyadı", "Tarih", "Saat", "Cihaz", "Sorvani",

@@ -23,9 +23,12 @@ void TestSplash::deliveredProgram_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("FileVersion") << "FileVersion" << "5.2.0.10";
-    QTest::newRow("FileDescription") << "FileDescription" << "Zentravo Sorvani Takip Sistemi";
-    QTest::newRow("no such entry") << "CompanyName" << "";
+    QTest::newRow("FileVersion") << "FileVersion"
+                                 << "5.2.0.10";
+    QTest::newRow("FileDescription") << "FileDescription"
+                                     << "Zentravo Sorvani Takip Sistemi";
+    QTest::newRow("no such entry") << "CompanyName"
+                                   << "";
 }
 
 void TestSplash::deliveredProgram()

@@ -1,8 +1,8 @@
+#include "filedialogs.h"
 #include "grid.h"
 #include "gridexport.h"
 #include "gridprint.h"
 #include "gridtable.h"
-#include "filedialogs.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -93,9 +93,11 @@ void TestGridExport::spreadsheet()
     QVERIFY(sheet.contains("<c r=\"A2\"><v>7</v></c>") || sheet.contains("<c r=\"A2\" s=\"0\"><v>7</v></c>"));
     QVERIFY(sheet.contains("<c r=\"B2\" t=\"s\">"));
     QVERIFY(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>45356</v></c>"))
-                .match(QString::fromUtf8(sheet)).hasMatch());
+                .match(QString::fromUtf8(sheet))
+                .hasMatch());
     QVERIFY(QRegularExpression(QStringLiteral("<c r=\"D2\" s=\"\\d+\"><v>0\\.40381944"))
-                .match(QString::fromUtf8(sheet)).hasMatch());
+                .match(QString::fromUtf8(sheet))
+                .hasMatch());
     QVERIFY(!sheet.contains("r=\"E"));
     QVERIFY(sheet.contains("<c r=\"A4\"><v>13</v></c>"));
     QVERIFY(!sheet.contains("r=\"C4\"")); // an empty date stays an empty cell
@@ -125,10 +127,10 @@ void TestGridExport::text()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines, QStringList({QStringLiteral("S.No\tPersonel Adı Soyadı\tTarih\tSaat"),
-                                 QStringLiteral("7\tAyşe <Öz> & \"Şen\"\t05.03.2024\t09:41"),
-                                 QStringLiteral("12\tİsmail Çelik\t31.12.2024\t23:05"),
-                                 QStringLiteral("13\tBekir\t\t")}));
+    QCOMPARE(lines,
+             QStringList({QStringLiteral("S.No\tPersonel Adı Soyadı\tTarih\tSaat"),
+                          QStringLiteral("7\tAyşe <Öz> & \"Şen\"\t05.03.2024\t09:41"),
+                          QStringLiteral("12\tİsmail Çelik\t31.12.2024\t23:05"), QStringLiteral("13\tBekir\t\t")}));
 }
 
 void TestGridExport::xml()
@@ -193,11 +195,16 @@ void TestGridExport::extensionPutOnName_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("spreadsheet") << int(GridExport::Kind::Spreadsheet) << "/a/rapor" << "/a/rapor.xlsx";
-    QTest::newRow("already there") << int(GridExport::Kind::Spreadsheet) << "/a/rapor.XLSX" << "/a/rapor.XLSX";
-    QTest::newRow("htm kept") << int(GridExport::Kind::Html) << "/a/r.htm" << "/a/r.htm";
-    QTest::newRow("text") << int(GridExport::Kind::Text) << "/a/r.csv" << "/a/r.csv.txt";
-    QTest::newRow("xml") << int(GridExport::Kind::Xml) << "/a/r" << "/a/r.xml";
+    QTest::newRow("spreadsheet") << int(GridExport::Kind::Spreadsheet) << "/a/rapor"
+                                 << "/a/rapor.xlsx";
+    QTest::newRow("already there") << int(GridExport::Kind::Spreadsheet) << "/a/rapor.XLSX"
+                                   << "/a/rapor.XLSX";
+    QTest::newRow("htm kept") << int(GridExport::Kind::Html) << "/a/r.htm"
+                              << "/a/r.htm";
+    QTest::newRow("text") << int(GridExport::Kind::Text) << "/a/r.csv"
+                          << "/a/r.csv.txt";
+    QTest::newRow("xml") << int(GridExport::Kind::Xml) << "/a/r"
+                         << "/a/r.xml";
 }
 
 void TestGridExport::extensionPutOnName()
@@ -230,8 +237,8 @@ void TestGridExport::dialogCancelledOrEmptyGridWritesNothing()
 
 void TestGridExport::unwritableFileIsAnError()
 {
-    for (GridExport::Kind kind : {GridExport::Kind::Spreadsheet, GridExport::Kind::Html, GridExport::Kind::Text,
-                                  GridExport::Kind::Xml}) {
+    for (GridExport::Kind kind :
+         {GridExport::Kind::Spreadsheet, GridExport::Kind::Html, GridExport::Kind::Text, GridExport::Kind::Xml}) {
         QVERIFY_THROWS_EXCEPTION(GridExport::ExportError,
                                  GridExport::write(&m_view, kind, QStringLiteral("/nonexistent/folder/grid")));
     }

@@ -32,10 +32,14 @@ void TestVersionInfo::ownProgram_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("FileVersion") << "FileVersion" << "5.2.0.10";
-    QTest::newRow("FileDescription") << "FileDescription" << "Zentravo Sorvani Takip Sistemi";
-    QTest::newRow("no such entry") << "Yok" << "";
-    QTest::newRow("entry name is case-exact") << "fileversion" << "";
+    QTest::newRow("FileVersion") << "FileVersion"
+                                 << "5.2.0.10";
+    QTest::newRow("FileDescription") << "FileDescription"
+                                     << "Zentravo Sorvani Takip Sistemi";
+    QTest::newRow("no such entry") << "Yok"
+                                   << "";
+    QTest::newRow("entry name is case-exact") << "fileversion"
+                                              << "";
 }
 
 void TestVersionInfo::ownProgram()
@@ -50,28 +54,31 @@ void TestVersionInfo::files_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("version");
 
-    const QByteArray binary = QByteArray(4096, '\0') + "\x7f" "ELF garbage" + QByteArray(300, '\xff');
+    const QByteArray binary = QByteArray(4096, '\0')
+                              + "\x7f"
+                                "ELF garbage"
+                              + QByteArray(300, '\xff');
     const QByteArray good = block("\\VarFileInfo\\Translation=041F04E6\n"
                                   "\\StringFileInfo\\041f04e6\\FileVersion=1.2.3.4\n");
     QTest::newRow("empty file") << QByteArray() << "";
     QTest::newRow("no block") << binary << "";
     QTest::newRow("block inside binary") << binary + good + binary << "1.2.3.4";
-    QTest::newRow("no end marker") << binary + kStart + "\\VarFileInfo\\Translation=041F04E6\n" << "";
-    QTest::newRow("no translation")
-        << block("\\StringFileInfo\\041f04e6\\FileVersion=1.2.3.4\n") << "";
+    QTest::newRow("no end marker") << binary + kStart + "\\VarFileInfo\\Translation=041F04E6\n"
+                                   << "";
+    QTest::newRow("no translation") << block("\\StringFileInfo\\041f04e6\\FileVersion=1.2.3.4\n") << "";
     QTest::newRow("translation shorter than 4 bytes")
         << block("\\VarFileInfo\\Translation=041F\n\\StringFileInfo\\041f04e6\\FileVersion=1.2.3.4\n") << "";
-    QTest::newRow("first translation chooses the table")
-        << block("\\VarFileInfo\\Translation=040904B0041F04E6\n"
-                 "\\StringFileInfo\\041f04e6\\FileVersion=tr\n"
-                 "\\StringFileInfo\\040904b0\\FileVersion=en\n")
-        << "en";
+    QTest::newRow("first translation chooses the table") << block("\\VarFileInfo\\Translation=040904B0041F04E6\n"
+                                                                  "\\StringFileInfo\\041f04e6\\FileVersion=tr\n"
+                                                                  "\\StringFileInfo\\040904b0\\FileVersion=en\n")
+                                                         << "en";
     QTest::newRow("empty value") << block("\\VarFileInfo\\Translation=041F04E6\n"
                                           "\\StringFileInfo\\041f04e6\\FileVersion=\n")
                                  << "";
     QTest::newRow("malformed block skipped, later one read")
-        << block("garbage line\n") + block("\\VarFileInfo\\Translation=041F04E6\n"
-                                           "\\StringFileInfo\\041f04e6\\FileVersion=9.9\n")
+        << block("garbage line\n")
+               + block("\\VarFileInfo\\Translation=041F04E6\n"
+                       "\\StringFileInfo\\041f04e6\\FileVersion=9.9\n")
         << "9.9";
 }
 

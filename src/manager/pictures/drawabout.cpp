@@ -154,7 +154,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
     QDir().mkpath(folder);
-    if (!drawAbout().save(folder + QStringLiteral("/about.png")) || !drawMask().save(folder + QStringLiteral("/aboutmask.png")))
+    if (!drawAbout().save(folder + QStringLiteral("/about.png"))
+        || !drawMask().save(folder + QStringLiteral("/aboutmask.png")))
         return 1;
     return 0;
 }
