@@ -207,7 +207,8 @@ bool TCZKEM::request(MessageType type, const QList<qint32> &values, const QStrin
 bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
 {
     if (!m_io.joinable())
-        m_io = std::thread(&TerminalLink::run, std::ref(m_shared), std::ref(m_commandsWaiting), std::ref(m_passesWaiting));
+        m_io = std::thread(&TerminalLink::run, std::ref(m_shared), std::ref(m_commandsWaiting),
+                           std::ref(m_passesWaiting));
     std::unique_lock lock(m_shared.mutex);
     command.call = ++m_lastCall;
     m_shared.call = command.call;

@@ -172,7 +172,9 @@ FrameReader::Result FrameReader::next(Message &out)
 
     const int fixed = count * 4;
     if (hasText ? length < fixed + 2 : length != fixed)
-        return fail(QStringLiteral("message 0x%1 of %2 bytes does not match its layout").arg(type, 2, 16, QChar(u'0')).arg(length));
+        return fail(QStringLiteral("message 0x%1 of %2 bytes does not match its layout")
+                        .arg(type, 2, 16, QChar(u'0'))
+                        .arg(length));
     QList<qint32> values;
     values.reserve(count);
     for (int i = 0; i < count; ++i)

@@ -15,10 +15,10 @@ namespace terminalprotocol {
 constexpr quint8 Version = 1;
 constexpr quint8 Sync1 = 0xA5;
 constexpr quint8 Sync2 = 0x5A;
-constexpr int HeaderSize = 8;        // sync(2) version(1) type(1) sequence(2) length(2)
-constexpr int TrailerSize = 2;       // CRC-16
-constexpr int MaxPayload = 512;      // a longer announced length is an error, never an allocation
-constexpr int MaxTextBytes = 255;    // UTF-8 bytes of the one text field a message may carry
+constexpr int HeaderSize = 8;     // sync(2) version(1) type(1) sequence(2) length(2)
+constexpr int TrailerSize = 2;    // CRC-16
+constexpr int MaxPayload = 512;   // a longer announced length is an error, never an allocation
+constexpr int MaxTextBytes = 255; // UTF-8 bytes of the one text field a message may carry
 
 enum class MessageType : quint8 {
     // host → terminal; each is answered by one Reply with the same sequence number
@@ -33,9 +33,9 @@ enum class MessageType : quint8 {
     EndMessage = 0x09,      // argument
     EndSession = 0x0A,      // argument
     // terminal → host
-    Reply = 0x80,           // status, value, text
-    Pass = 0x81,            // enroll number, is-invalid, att state, verify method, year, month, day,
-                            // hour, minute, second, work code; text: enroll number as written
+    Reply = 0x80, // status, value, text
+    Pass = 0x81,  // enroll number, is-invalid, att state, verify method, year, month, day,
+                  // hour, minute, second, work code; text: enroll number as written
 };
 
 enum class Status : qint32 {
@@ -56,9 +56,9 @@ constexpr qint32 PassEventBit = 0x1;
 struct Message
 {
     MessageType type = MessageType::Reply;
-    quint16 sequence = 0;   // 0 for events; the host numbers requests from 1, wrapping past 0
-    QList<qint32> values;   // exactly the count the type's layout has
-    QString text;           // only for types whose layout has a text
+    quint16 sequence = 0; // 0 for events; the host numbers requests from 1, wrapping past 0
+    QList<qint32> values; // exactly the count the type's layout has
+    QString text;         // only for types whose layout has a text
 
     bool operator==(const Message &) const = default;
 };

@@ -83,11 +83,12 @@ public:
             m_terminal = new SimulatedTerminal;
             m_terminal->start();
             m_port = m_terminal->port();
-            QObject::connect(m_terminal, &SimulatedTerminal::activity, m_terminal, [this](quint16, const QString &what) {
-                std::lock_guard lock(m_mutex);
-                m_activity << what;
-                m_grown.notify_all();
-            });
+            QObject::connect(m_terminal, &SimulatedTerminal::activity, m_terminal,
+                             [this](quint16, const QString &what) {
+                                 std::lock_guard lock(m_mutex);
+                                 m_activity << what;
+                                 m_grown.notify_all();
+                             });
         });
     }
     ~TerminalThread()

@@ -56,18 +56,20 @@ class PassRecorder : public QObject
 public:
     explicit PassRecorder(IZKEM *control)
     {
-        connect(control, &IZKEM::OnAttTransaction, this,
-                [this](IZKEM *sender, int enroll, int, int, int, int, int, int, int, int, int) {
-                    std::lock_guard lock(mutex);
-                    plain.append({QThread::currentThread(), sender, enroll, {}});
-                },
-                Qt::DirectConnection);
-        connect(control, &IZKEM::OnAttTransactionEx, this,
-                [this](IZKEM *sender, const QString &enroll, int, int, int, int, int, int, int, int, int, int) {
-                    std::lock_guard lock(mutex);
-                    extended.append({QThread::currentThread(), sender, 0, enroll});
-                },
-                Qt::DirectConnection);
+        connect(
+            control, &IZKEM::OnAttTransaction, this,
+            [this](IZKEM *sender, int enroll, int, int, int, int, int, int, int, int, int) {
+                std::lock_guard lock(mutex);
+                plain.append({QThread::currentThread(), sender, enroll, {}});
+            },
+            Qt::DirectConnection);
+        connect(
+            control, &IZKEM::OnAttTransactionEx, this,
+            [this](IZKEM *sender, const QString &enroll, int, int, int, int, int, int, int, int, int, int) {
+                std::lock_guard lock(mutex);
+                extended.append({QThread::currentThread(), sender, 0, enroll});
+            },
+            Qt::DirectConnection);
     }
     int count()
     {
@@ -221,15 +223,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("device");
-        QTest::newRow("1") << "1" << "/dev/ttyS0";
-        QTest::newRow("4") << "4" << "/dev/ttyS3";
-        QTest::newRow("COM2") << "COM2" << "/dev/ttyS1";
-        QTest::newRow("com10") << "com10" << "/dev/ttyS9";
-        QTest::newRow("path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
-        QTest::newRow("0") << "0" << "";
-        QTest::newRow("negative") << "-1" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("name") << "ttyS0" << "";
+        QTest::newRow("1") << "1"
+                           << "/dev/ttyS0";
+        QTest::newRow("4") << "4"
+                           << "/dev/ttyS3";
+        QTest::newRow("COM2") << "COM2"
+                              << "/dev/ttyS1";
+        QTest::newRow("com10") << "com10"
+                               << "/dev/ttyS9";
+        QTest::newRow("path") << "/dev/ttyUSB0"
+                              << "/dev/ttyUSB0";
+        QTest::newRow("0") << "0"
+                           << "";
+        QTest::newRow("negative") << "-1"
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("name") << "ttyS0"
+                              << "";
     }
     void serialDevices()
     {
@@ -264,16 +275,16 @@ private Q_SLOTS:
         QVERIFY(!m_control->isConnected());
 
         QCOMPARE(m_terminal->takeActivity(9), (QStringList{
-                                                     QStringLiteral("subscribe 32767"),
-                                                     QStringLiteral("door-open 30"),
-                                                     QStringLiteral("sound 2"),
-                                                     QStringLiteral("clear"),
-                                                     QStringLiteral("line 1 0 \"  İzin verildi  \""),
-                                                     QStringLiteral("line 2 0 \"     00504\""),
-                                                     QStringLiteral("end-message"),
-                                                     QStringLiteral("end-session"),
-                                                     QStringLiteral("disconnected"),
-                                                 }));
+                                                  QStringLiteral("subscribe 32767"),
+                                                  QStringLiteral("door-open 30"),
+                                                  QStringLiteral("sound 2"),
+                                                  QStringLiteral("clear"),
+                                                  QStringLiteral("line 1 0 \"  İzin verildi  \""),
+                                                  QStringLiteral("line 2 0 \"     00504\""),
+                                                  QStringLiteral("end-message"),
+                                                  QStringLiteral("end-session"),
+                                                  QStringLiteral("disconnected"),
+                                              }));
         // Closed: nothing is sent, the probe reads 0.
         QVERIFY(!m_control->OpenDoor(1, 30));
         QCOMPARE(probe(), 0);
@@ -337,7 +348,8 @@ private Q_SLOTS:
 
         // A silent terminal does not complete a connect either.
         QVERIFY(!m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
-        QCOMPARE(m_terminal->takeActivity(2), (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected")}));
+        QCOMPARE(m_terminal->takeActivity(2),
+                 (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected")}));
 
         m_terminal->setBehaviour(Behaviour::Answer);
         connectControl();

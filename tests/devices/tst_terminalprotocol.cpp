@@ -76,9 +76,10 @@ private Q_SLOTS:
         QTest::newRow("end session") << Message{MessageType::EndSession, 0xFFFF, {1}, {}};
         QTest::newRow("reply") << reply(11, Status::UnknownItem, -5, QStringLiteral("Çıkış"));
         QTest::newRow("pass") << passMessage(QStringLiteral("00504"), 504);
-        QTest::newRow("pass extremes") << Message{MessageType::Pass, 0,
-                                                   {INT_MIN, INT_MAX, -1, 0, 0, 0, 0, 0, 0, 0, INT_MIN},
-                                                   QStringLiteral("kart ğüşiöç \"x\"")};
+        QTest::newRow("pass extremes") << Message{MessageType::Pass,
+                                                  0,
+                                                  {INT_MIN, INT_MAX, -1, 0, 0, 0, 0, 0, 0, 0, INT_MIN},
+                                                  QStringLiteral("kart ğüşiöç \"x\"")};
     }
 
     void roundTrip()
@@ -126,12 +127,16 @@ private Q_SLOTS:
         QTest::newRow("too few values") << rawFrame(quint8(MessageType::OpenDoor), 1, be32(1));
         QTest::newRow("too many values") << rawFrame(quint8(MessageType::PlaySound), 1, be32(1) + be32(2));
         QTest::newRow("no text length") << rawFrame(quint8(MessageType::WriteLine), 1, row);
-        QTest::newRow("text shorter than said") << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("abcde").first(5));
-        QTest::newRow("bytes after the text") << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("ab") + "c");
-        QTest::newRow("text over the limit") << rawFrame(quint8(MessageType::WriteLine), 1, row + textField(QByteArray(MaxTextBytes + 1, 'a')));
+        QTest::newRow("text shorter than said")
+            << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("abcde").first(5));
+        QTest::newRow("bytes after the text")
+            << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("ab") + "c");
+        QTest::newRow("text over the limit")
+            << rawFrame(quint8(MessageType::WriteLine), 1, row + textField(QByteArray(MaxTextBytes + 1, 'a')));
         QTest::newRow("invalid UTF-8") << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("\xC3\x28"));
         QTest::newRow("overlong UTF-8") << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("\xC0\xAF"));
-        QTest::newRow("UTF-8 surrogate") << rawFrame(quint8(MessageType::WriteLine), 1, row + textField("\xED\xA0\x80"));
+        QTest::newRow("UTF-8 surrogate") << rawFrame(quint8(MessageType::WriteLine), 1,
+                                                     row + textField("\xED\xA0\x80"));
     }
 
     // A broken stream is refused as soon as it shows, and nothing after it is read.
@@ -182,7 +187,8 @@ private Q_SLOTS:
             return encode(Message{type, 42, values, text});
         };
         QTest::newRow("hello") << frame(MessageType::Hello, {Version, 1}) << 0 << int(Version) << "";
-        QTest::newRow("hello of a later version") << frame(MessageType::Hello, {Version + 1, 1}) << 3 << int(Version) << "";
+        QTest::newRow("hello of a later version")
+            << frame(MessageType::Hello, {Version + 1, 1}) << 3 << int(Version) << "";
         QTest::newRow("network link") << frame(MessageType::ReadValue, {1, 13}) << 0 << 1 << "";
         QTest::newRow("serial link") << frame(MessageType::ReadValue, {1, 14}) << 0 << 1 << "";
         QTest::newRow("unknown item") << frame(MessageType::ReadValue, {1, 99}) << 2 << 0 << "";
@@ -192,8 +198,8 @@ private Q_SLOTS:
         QTest::newRow("clear") << frame(MessageType::ClearScreen, {}) << 0 << 0 << "clear";
         QTest::newRow("line") << frame(MessageType::WriteLine, {2, 0}, QStringLiteral("     00504")) << 0 << 0
                               << "line 2 0 \"     00504\"";
-        QTest::newRow("line quoted") << frame(MessageType::WriteLine, {1, 0}, QStringLiteral("İ \"a\" \\ \n"))
-                                     << 0 << 0 << "line 1 0 \"İ \\\"a\\\" \\\\ \\x0a\"";
+        QTest::newRow("line quoted") << frame(MessageType::WriteLine, {1, 0}, QStringLiteral("İ \"a\" \\ \n")) << 0 << 0
+                                     << "line 1 0 \"İ \\\"a\\\" \\\\ \\x0a\"";
         QTest::newRow("screen flag") << frame(MessageType::QueryScreenFlag, {1}) << 0 << 1 << "";
         QTest::newRow("end message") << frame(MessageType::EndMessage, {1}) << 0 << 0 << "end-message";
         QTest::newRow("end session") << frame(MessageType::EndSession, {1}) << 0 << 0 << "end-session";

@@ -54,8 +54,8 @@ private Q_SLOTS:
         QVERIFY(m_first);
         m_second = m_first + 1;
         m_errors.clear();
-        m_sim.start(QStringLiteral(SIM_PROGRAM),
-                    {QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--base-port"), QString::number(m_first)});
+        m_sim.start(QStringLiteral(SIM_PROGRAM), {QStringLiteral("--count"), QStringLiteral("2"),
+                                                  QStringLiteral("--base-port"), QString::number(m_first)});
         QVERIFY(m_sim.waitForStarted());
         QTRY_VERIFY(errors().contains(QStringLiteral("terminals on 127.0.0.1 ports %1 %2").arg(m_first).arg(m_second)));
     }
@@ -81,10 +81,10 @@ private Q_SLOTS:
         QVERIFY(control.WriteScreenLine(1, 0, QStringLiteral("  İzin verildi  ")));
         QVERIFY(control.EndMessage(1));
         QVERIFY(control.EndSession(1));
-        for (const QString &what : {QStringLiteral("subscribe 32767"), QStringLiteral("door-open 30"),
-                                    QStringLiteral("sound 0"), QStringLiteral("clear"),
-                                    QStringLiteral("line 1 0 \"  İzin verildi  \""), QStringLiteral("end-message"),
-                                    QStringLiteral("end-session")})
+        for (const QString &what :
+             {QStringLiteral("subscribe 32767"), QStringLiteral("door-open 30"), QStringLiteral("sound 0"),
+              QStringLiteral("clear"), QStringLiteral("line 1 0 \"  İzin verildi  \""), QStringLiteral("end-message"),
+              QStringLiteral("end-session")})
             QCOMPARE(nextLine(), out(m_second, what));
 
         command("screenflag " + QByteArray::number(m_second) + " 1");

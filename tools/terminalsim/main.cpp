@@ -38,20 +38,21 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("sorvani-terminal-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated network terminals on 127.0.0.1.\n"
-        "Commands on standard input, one a line:\n"
-        "  swipe PORT ENROLL   report a pass with that enroll number\n"
-        "  down PORT           drop the links and refuse connections\n"
-        "  up PORT             accept connections again\n"
-        "  screenflag PORT N   the answer to the screen flag query (0 at start)\n"
-        "  quit\n"
-        "Standard output: PORT connected | disconnected | door-open T | sound N | clear |\n"
-        "  line ROW COL \"TEXT\" | end-message | end-session | subscribe MASK"));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated network terminals on 127.0.0.1.\n"
+                       "Commands on standard input, one a line:\n"
+                       "  swipe PORT ENROLL   report a pass with that enroll number\n"
+                       "  down PORT           drop the links and refuse connections\n"
+                       "  up PORT             accept connections again\n"
+                       "  screenflag PORT N   the answer to the screen flag query (0 at start)\n"
+                       "  quit\n"
+                       "Standard output: PORT connected | disconnected | door-open T | sound N | clear |\n"
+                       "  line ROW COL \"TEXT\" | end-message | end-session | subscribe MASK"));
     parser.addHelpOption();
-    const QCommandLineOption terminalOption(QStringLiteral("terminal"), QStringLiteral("A terminal on PORT (repeatable)."),
-                                            QStringLiteral("PORT"));
-    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("N terminals on consecutive ports from --base-port."),
+    const QCommandLineOption terminalOption(QStringLiteral("terminal"),
+                                            QStringLiteral("A terminal on PORT (repeatable)."), QStringLiteral("PORT"));
+    const QCommandLineOption countOption(QStringLiteral("count"),
+                                         QStringLiteral("N terminals on consecutive ports from --base-port."),
                                          QStringLiteral("N"));
     const QCommandLineOption baseOption(QStringLiteral("base-port"), QStringLiteral("The first port of --count."),
                                         QStringLiteral("P"));
