@@ -135,8 +135,20 @@ void TBaglantiKanal::kontrolEt()
         m_cihaz->SubscribeEvents(m_baglanti.ag() ? 1 : m_baglanti.makineNo, kOlayMaskesi);
 }
 
+void TBaglantiKanal::sonunuBekle()
+{
+    wait();
+    [[maybe_unused]] const bool bitti = m_bitti.load(std::memory_order_acquire);
+    Q_ASSERT(bitti);
+}
+
 void TBaglantiKanal::run()
 {
+    struct Son
+    {
+        std::atomic<bool> &bitti;
+        ~Son() { bitti.store(true, std::memory_order_release); }
+    } son{m_bitti};
     std::optional<bool> sonRapor;
     const int adimlar = qMax(1, m_kontrolSuresi / m_adim - 1);
     for (;;) {

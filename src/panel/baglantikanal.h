@@ -74,6 +74,10 @@ public:
     void sonlandir();
     bool sonlandirilsin() const { return m_sonlandir.load(); }
 
+    // Waits until the thread has ended. QThread's own wait is invisible to a
+    // ThreadSanitizer build; the end mark read here is not.
+    void sonunuBekle();
+
     // UI thread: the state waiting to be stored, if any.
     std::optional<bool> raporuAl();
     // UI thread: the report taken has been stored.
@@ -101,6 +105,7 @@ private:
     std::atomic<bool> m_durdur{false};
     std::atomic<bool> m_sonlandir{false};
     std::atomic<bool> m_bagli{false};
+    std::atomic<bool> m_bitti{false};
 
     std::mutex m_mutex;
     std::condition_variable m_uyandir;

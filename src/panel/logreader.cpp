@@ -46,8 +46,20 @@ TLogReader::~TLogReader()
     Q_ASSERT(!isRunning());
 }
 
+void TLogReader::sonunuBekle()
+{
+    wait();
+    [[maybe_unused]] const bool bitti = m_bitti.load(std::memory_order_acquire);
+    Q_ASSERT(bitti);
+}
+
 void TLogReader::run()
 {
+    struct Son
+    {
+        std::atomic<bool> &bitti;
+        ~Son() { bitti.store(true, std::memory_order_release); }
+    } son{m_bitti};
     if (m_izin == 1) {
         m_cihaz->OpenDoor(1, m_komutlar.tetikSuresi);
         m_cihaz->PlaySound(m_komutlar.izinliSes);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 class IZKEM;
 
 // What a terminal shows for a verdict, four lines: the verdict, the card text after
@@ -40,6 +42,8 @@ public:
 
     IZKEM *cihaz() const { return m_cihaz; }
     int cihazno() const { return m_cihazno; }
+    // Waits until the thread has ended, visibly to a ThreadSanitizer build.
+    void sonunuBekle();
 
 protected:
     void run() override;
@@ -52,4 +56,5 @@ private:
     const QString m_isim;
     const Komutlar m_komutlar;
     const int m_makineNo;
+    std::atomic<bool> m_bitti{false};
 };

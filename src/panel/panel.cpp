@@ -32,10 +32,10 @@ Panel::~Panel()
     }
     for (auto *liste : {&m_liste, &m_eskiler}) {
         for (const auto &kayit : *liste)
-            kayit->kanal->wait();
+            kayit->kanal->sonunuBekle();
     }
     for (TLogReader *okuyucu : findChildren<TLogReader *>(Qt::FindDirectChildrenOnly))
-        okuyucu->wait();
+        okuyucu->sonunuBekle();
 }
 
 void Panel::setKontrolSuresi(int ms, int adimMs)
@@ -173,7 +173,7 @@ void Panel::BaglantilariGuncelle()
 
 void Panel::eskiKanalBitti(TCihazKaydi *kayit)
 {
-    kayit->kanal->wait();
+    kayit->kanal->sonunuBekle();
     kayit->cihaz->CloseLink();
     birak(kayit->cihaz);
     std::erase_if(m_eskiler, [kayit](const auto &k) { return k.get() == kayit; });
@@ -220,7 +220,12 @@ int Panel::kapananSayisi() const
 
 void Panel::kanalKapandi()
 {
-    Q_EMIT kapanisIlerledi(kapananSayisi(), int(m_liste.size()));
+    // One call per worker, but a call may find several marks set already.
+    const int kapanan = kapananSayisi();
+    if (kapanan == m_sonKapanan)
+        return;
+    m_sonKapanan = kapanan;
+    Q_EMIT kapanisIlerledi(kapanan, int(m_liste.size()));
 }
 
 void Panel::Timer1Timer()
@@ -229,7 +234,7 @@ void Panel::Timer1Timer()
         return;
     m_kapanisTimer.stop();
     for (const auto &kayit : m_liste) {
-        kayit->kanal->wait();
+        kayit->kanal->sonunuBekle();
         delete kayit->cihaz;
     }
     m_liste.clear();
@@ -273,7 +278,7 @@ void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QStri
 
 void Panel::okuyucuBitti(TLogReader *okuyucu)
 {
-    okuyucu->wait();
+    okuyucu->sonunuBekle();
     IZKEM *c = okuyucu->cihaz();
     delete okuyucu;
     if (--m_okuyucular[c] > 0)

@@ -147,5 +147,6 @@ private:
     QSet<IZKEM *> m_birakilacak; // released, deleted when its last display worker ends
 
     bool m_kapaniyor = false;
+    int m_sonKapanan = 0;
     QTimer m_kapanisTimer;
 };

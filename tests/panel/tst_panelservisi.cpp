@@ -1,0 +1,94 @@
+#include "panelortami.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+// `sorvanipanel --service` as a server runs it.
+class tst_PanelServisi : public QObject
+{
+    Q_OBJECT
+
+    TestDatabase m_db;
+
+private:
+    static QString ad() { return QStringLiteral("servis-testi-%1").arg(QCoreApplication::applicationPid()); }
+
+    static bool satirBekle(QProcess &p, QByteArray &cikti, const QByteArray &aranan, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cikti.contains(aranan) && t.elapsed() < ms) {
+            p.waitForReadyRead(100);
+            cikti += p.readAllStandardOutput();
+        }
+        return cikti.contains(aranan);
+    }
+
+private Q_SLOTS:
+    // It logs each state change and verdict, and ends on SIGTERM or SIGINT with the
+    // closing sequence: every open link ends its session, the exit code is 0.
+    void calisirVeKapanir_data()
+    {
+        QTest::addColumn<int>("sinyal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void calisirVeKapanir()
+    {
+        QFETCH(int, sinyal);
+        PanelOrtami o(m_db);
+        o.kurallar();
+        TerminalThread *giris = o.cihazEkle(1);
+        o.cihazEkle(2, PanelOrtami::kapaliPort());
+
+        QProcess p;
+        p.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
+        QVERIFY(p.waitForStarted());
+        QByteArray cikti;
+        QVERIFY2(satirBekle(p, cikti, "durum cihaz=1 durum=1 \"Bağlantı Kuruldu\"\n"), cikti.constData());
+        QVERIFY2(satirBekle(p, cikti, "durum cihaz=2 durum=2 \"Bağ. Kurulamadı\"\n"), cikti.constData());
+
+        // A second panel of the same name does not start.
+        QProcess ikinci;
+        ikinci.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
+        QVERIFY(ikinci.waitForFinished(10000));
+        QCOMPARE(ikinci.exitCode(), 1);
+        QVERIFY(ikinci.readAllStandardError().contains("runs already"));
+
+        QTRY_VERIFY(giris->activity().contains(QStringLiteral("subscribe 32767")));
+        QVERIFY(giris->swipe(QStringLiteral("504")));
+        QVERIFY2(satirBekle(p, cikti, "karar cihaz=1 izin=1 kart=\"00504\" isim=\"Ali Veli\"\n"), cikti.constData());
+        QTRY_VERIFY(giris->activity().contains(QStringLiteral("door-open 7")));
+
+        ::kill(pid_t(p.processId()), sinyal);
+        QVERIFY(p.waitForFinished(15000));
+        cikti += p.readAllStandardOutput();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(cikti.contains("kapaniyor SIG"), cikti.constData());
+        QVERIFY2(cikti.contains(" bitti\n"), cikti.constData());
+        QTRY_VERIFY(giris->activity().contains(QStringLiteral("end-session")));
+    }
+
+    // A database that cannot be reached at start: a clear message and a non-zero exit.
+    void veritabaniYok()
+    {
+        PanelOrtami o(m_db);
+        ConnectionParams yanlis = o.db.params();
+        yanlis.port = PanelOrtami::kapaliPort();
+        o.db.writeSettings(yanlis, {}, QStringLiteral("Sorvani.ini"));
+        QProcess p;
+        p.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY(p.exitCode() != 0);
+        const QByteArray hata = p.readAllStandardError();
+        QVERIFY2(hata.contains("the database cannot be reached"), hata.constData());
+        QVERIFY2(hata.contains(QByteArray::number(yanlis.port)), hata.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PanelServisi)
+#include "tst_panelservisi.moc"
