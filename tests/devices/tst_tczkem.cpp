@@ -2,7 +2,6 @@
 #include "tczkem.h"
 #include "terminalthread.h"
 
-#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QtTest>
