@@ -189,17 +189,14 @@ void TPanelForm::GosterClick()
 
 void TPanelForm::closeEvent(QCloseEvent *event)
 {
+    // The window's close command keeps the panel working in the background: in the
+    // notification area, or minimised where the desktop has none. Only "Çıkış" and
+    // "Kapat" end it.
     event->ignore();
-    // The window's own close command keeps the panel working in the background: in
-    // the notification area, or minimised where the desktop has none.
-    if (event->spontaneous()) {
-        if (m_simge)
-            hide();
-        else
-            showMinimized();
-        return;
-    }
-    programkapa();
+    if (m_simge)
+        hide();
+    else
+        showMinimized();
 }
 
 void TPanelForm::programkapa()
@@ -212,6 +209,7 @@ void TPanelForm::programkapa()
     if (m_navigator)
         m_navigator->hide();
     m_guncel->hide();
+    m_cikis->setEnabled(false);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ilerleme->setRange(0, int(m_panel.CihazListesi().size()));
     m_ilerleme->setValue(0);

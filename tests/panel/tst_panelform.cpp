@@ -1,0 +1,184 @@
+#include "cihazgridmodeli.h"
+#include "dataset.h"
+#include "messages.h"
+#include "panelform.h"
+#include "panelortami.h"
+#include "paneldatalar.h"
+#include "recordnavigator.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The panel's window: what the grid shows, what the buttons and the close command do.
+class tst_PanelForm : public QObject
+{
+    Q_OBJECT
+
+    TestDatabase m_db;
+
+    static QString hucre(QTableView *grid, int satir, const QString &kolon, int rol = Qt::DisplayRole)
+    {
+        auto *model = static_cast<CihazGridModeli *>(grid->model());
+        return model->index(satir, model->kolon(kolon)).data(rol).toString();
+    }
+
+private Q_SLOTS:
+    void init() { Messages::takeShown(); }
+
+    void grid()
+    {
+        PanelOrtami o(m_db);
+        o.cihazEkle(1);
+        o.cihazEkle(2, PanelOrtami::kapaliPort(), 0, 2);
+        Panel panel(o.clock);
+        panel.setKontrolSuresi(PanelOrtami::kSure, PanelOrtami::kAdim);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QCOMPARE(form.windowTitle(), QStringLiteral("SorvaniTakip Kontrol Panel 5.2.0.10"));
+
+        QTableView *grid = form.grid();
+        QStringList basliklar;
+        for (int v = 0; v < grid->horizontalHeader()->count(); ++v) {
+            const int c = grid->horizontalHeader()->logicalIndex(v);
+            if (!grid->isColumnHidden(c))
+                basliklar << grid->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(basliklar, (QStringList{"Aktif", "Cz.No", "Cihaz Adı", "Bağlan.Tipi", "Mk.No", "Port", "Baudrate",
+                                         "IP Adres", "IP Port", "Durum"}));
+
+        QTRY_COMPARE(hucre(grid, 0, "durum"), QStringLiteral("Bağlantı Kuruldu"));
+        QTRY_COMPARE(hucre(grid, 1, "durum"), QStringLiteral("Bağ. Kurulamadı"));
+        auto *model = static_cast<CihazGridModeli *>(grid->model());
+        QVERIFY(!model->index(0, model->kolon("durum")).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!(model->flags(model->index(0, model->kolon("durum"))) & Qt::ItemIsEditable));
+        QCOMPARE(hucre(grid, 0, "baglantitipi"), QStringLiteral("Ethernet"));
+        QCOMPARE(hucre(grid, 1, "baglantitipi"), QStringLiteral("Comm Port"));
+        QCOMPARE(hucre(grid, 0, "portno"), QStringLiteral("Com1"));
+        QCOMPARE(hucre(grid, 0, "baudrate"), QStringLiteral("115200"));
+        QCOMPARE(model->index(0, model->kolon("aktif")).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model->index(1, model->kolon("aktif")).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        Messages::queueAnswer(QMessageBox::Yes);
+        QSignalSpy bitti(&panel, &Panel::bitti);
+        form.programkapa();
+        QVERIFY(bitti.wait(10000));
+    }
+
+    // A change made in the grid is not read over by the state reports; once saved it
+    // reaches the links at the next "Bağlantıları Güncelle".
+    void duzenleVeGuncelle()
+    {
+        PanelOrtami o(m_db);
+        TerminalThread *t = o.cihazEkle(1);
+        Panel panel(o.clock);
+        panel.setKontrolSuresi(PanelOrtami::kSure, PanelOrtami::kAdim);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QTRY_COMPARE(hucre(form.grid(), 0, "durum"), QStringLiteral("Bağlantı Kuruldu"));
+
+        auto *model = static_cast<CihazGridModeli *>(form.grid()->model());
+        QVERIFY(model->setData(model->index(0, model->kolon("aktif")), Qt::Unchecked, Qt::CheckStateRole));
+        DataSet *tablo = panel.datalar()->cihaztable();
+        QVERIFY(tablo->hasPendingChanges());
+        t->setDown(true); // a state report arrives while the change is pending
+        QTRY_COMPARE(o.durum(1), 2);
+        QVERIFY(tablo->hasPendingChanges());
+        QCOMPARE(model->index(0, model->kolon("aktif")).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        tablo->post();
+        t->setDown(false);
+        QTRY_COMPARE(o.durum(1), 1); // ticked off, but the link stays until the rebuild
+
+        form.guncelButon()->click();
+        QTRY_VERIFY(form.guncelButon()->isEnabled());
+        QTRY_COMPARE(o.durum(1), 2);
+        QTRY_COMPARE(hucre(form.grid(), 0, "durum"), QStringLiteral("Bağ. Kurulamadı"));
+
+        Messages::queueAnswer(QMessageBox::Yes);
+        QSignalSpy bitti(&panel, &Panel::bitti);
+        form.cikisButon()->click();
+        QVERIFY(bitti.wait(10000));
+    }
+
+    // The window's close command keeps the panel working (hidden, or minimised where
+    // the desktop has no notification area); "Göster" brings it back. "Çıkış" asks the
+    // exit question; No changes nothing, Yes closes with progress, and a second
+    // request during closing is not asked again.
+    void kapatma()
+    {
+        PanelOrtami o(m_db);
+        o.cihazEkle(1);
+        o.cihazEkle(2);
+        Panel panel(o.clock);
+        panel.setKontrolSuresi(PanelOrtami::kSure, PanelOrtami::kAdim);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(o.durum(2), 1);
+
+        form.close();
+        if (form.simge())
+            QVERIFY(form.isHidden());
+        else
+            QTRY_VERIFY(form.isMinimized());
+        QVERIFY(Messages::takeShown().isEmpty());
+        form.GosterClick();
+        QTRY_VERIFY(form.isVisible() && !form.isMinimized());
+
+        Messages::queueAnswer(QMessageBox::No);
+        form.cikisButon()->click();
+        QCOMPARE(Messages::takeShown(), QStringList{QStringLiteral("Programdan çıkmak istediğinize emin misiniz? ")});
+        QVERIFY(form.isVisible());
+        QVERIFY(!panel.kapaniyor());
+        QVERIFY(form.ilerleme()->isHidden());
+
+        Messages::queueAnswer(QMessageBox::Yes);
+        QSignalSpy bitti(&panel, &Panel::bitti);
+        form.programkapa();
+        QVERIFY(form.ilerleme()->isVisible());
+        QVERIFY(form.kapanisEtiketi()->isVisible());
+        QCOMPARE(form.kapanisEtiketi()->text(), QStringLiteral("Program kapatılıyor"));
+        QVERIFY(form.guncelButon()->isHidden());
+        QVERIFY(form.navigator()->isHidden());
+        QCOMPARE(form.ilerleme()->maximum(), 2);
+        form.programkapa(); // a second request while closing
+        QCOMPARE(Messages::takeShown().size(), 1);
+        QVERIFY(bitti.wait(10000));
+        QCOMPARE(form.ilerleme()->value(), 2);
+    }
+
+    // Without a database the reason is shown, the title stays empty, the update is
+    // not offered, and the exit still works.
+    void veritabaniYok()
+    {
+        PanelOrtami o(m_db);
+        ConnectionParams yanlis = o.db.params();
+        yanlis.port = PanelOrtami::kapaliPort();
+        o.db.writeSettings(yanlis, {}, QStringLiteral("Sorvani.ini"));
+        Panel panel(o.clock);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        Messages::queueAnswer(QMessageBox::Ok);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QCOMPARE(Messages::takeShown().size(), 1);
+        QCOMPARE(form.windowTitle(), QString());
+        QVERIFY(!form.guncelButon()->isEnabled());
+        Messages::queueAnswer(QMessageBox::Yes);
+        QSignalSpy bitti(&panel, &Panel::bitti);
+        form.cikisButon()->click();
+        QVERIFY(bitti.wait(5000));
+    }
+};
+
+QTEST_MAIN(tst_PanelForm)
+#include "tst_panelform.moc"
