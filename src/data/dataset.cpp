@@ -15,6 +15,7 @@ DataSet::DataSet(const QString &table, const QSqlDatabase &db, QObject *parent)
 
 void DataSet::setSortColumn(const QString &column)
 {
+    m_sortColumn = column;
     setSort(fieldIndex(column), Qt::AscendingOrder);
 }
 
@@ -30,6 +31,15 @@ void DataSet::setMaster(DataSet *master, const QString &detailColumn)
 
 void DataSet::select_()
 {
+    // A failed read (the table dropped, the link lost) leaves the model without its
+    // table's columns; it is bound to the table again before the next read.
+    if (record().isEmpty()) {
+        const QString rowFilter = filter();
+        setTable(tableName());
+        setFilter(rowFilter);
+        if (!m_sortColumn.isEmpty())
+            setSort(fieldIndex(m_sortColumn), Qt::AscendingOrder);
+    }
     if (!select())
         throw DbError::fromSqlError(lastError(), selectStatement());
 }
@@ -109,6 +119,9 @@ int DataSet::append()
     rowCountAll();
     const int row = rowCount();
     insertRow(row);
+    // The key is sent as NULL, so a row posted with no other value still inserts and
+    // takes the next number.
+    QSqlTableModel::setData(index(row, fieldIndex(QStringLiteral("id"))), QVariant());
     if (m_master) {
         const QVariant id = m_master->currentId();
         QSqlTableModel::setData(index(row, fieldIndex(m_detailColumn)), id);

@@ -56,6 +56,7 @@ private:
     void followMaster();
     void select_();
 
+    QString m_sortColumn;
     QPointer<DataSet> m_master;
     QString m_detailColumn;
     int m_current = -1;

@@ -10,23 +10,8 @@
 
 namespace HareketGunlugu {
 
-namespace {
-
-// A read that failed (the table was missing) leaves the data set without its columns;
-// it is bound to the table again before the next read.
-void bagla(DataSet &harekettable, bool always)
-{
-    if (!always && !harekettable.record().isEmpty())
-        return;
-    harekettable.setTable(QStringLiteral("hareketler"));
-    harekettable.setSortColumn(QStringLiteral("id"));
-}
-
-} // namespace
-
 void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi)
 {
-    bagla(harekettable, false);
     harekettable.refresh();
     harekettable.setCurrentRow(0);
     if (harekettable.rowCountAll() > limit && sayi > 0) {
@@ -42,7 +27,6 @@ void temizle(DataSet &harekettable, SqlSession &isci)
     // "if exists": a log that is already gone is created again rather than left missing.
     isci.exec(QStringLiteral("drop table if exists hareketler"));
     isci.exec(Schema::createBareMovementLogSql());
-    bagla(harekettable, true);
     harekettable.open();
 }
 

@@ -1,5 +1,7 @@
 #include "clock.h"
 #include "datalar.h"
+#include "dberror.h"
+#include "schema.h"
 #include "inifile.h"
 #include "programfolder.h"
 #include "sqlliteral.h"
@@ -188,6 +190,27 @@ private Q_SLOTS:
         plan->post();
         QCOMPARE(s().select(QStringLiteral("select grup_id from plan")).value(0, 0).toInt(), 4);
         QCOMPARE(plan->rowCount(), 1);
+    }
+
+    void aRowWithNoValuesStillPosts()
+    {
+        auto d = start();
+        d->gruptable->append();
+        d->gruptable->post();
+        QCOMPARE(s().select(QStringLiteral("select count(*) from grup")).value(0, 0).toInt(), 1);
+        QCOMPARE(d->gruptable->rowCount(), 1);
+    }
+
+    void aFailedReadDoesNotBreakLaterReads()
+    {
+        auto d = start();
+        s().exec(QStringLiteral("drop table hareketler"));
+        QVERIFY_THROWS_EXCEPTION(DbError, d->harekettable->refresh());
+        s().exec(Schema::createBareMovementLogSql());
+        s().exec(QStringLiteral("insert into hareketler (id, kartno) values (\"\", \"2\"), (\"\", \"1\")"));
+        d->harekettable->refresh();
+        QCOMPARE(d->harekettable->rowCount(), 2);
+        QCOMPARE(d->harekettable->currentValue(QStringLiteral("kartno")).toString(), QStringLiteral("2")); // by id
     }
 };
 
