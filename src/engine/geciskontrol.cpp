@@ -88,6 +88,8 @@ private:
             return giris(false, 4, personel);
         const int gun = plan.value(0, 0).toInt();
 
+        if (m_o.onOkuma)
+            m_onBilgi.kurallariOku(m_s, gun, personel, m_tarih, m_saatMetni);
         const SqlRows pencere = sec(GecisSql::pencere(gun, m_saatMetni));
         if (pencere.isEmpty())
             return giris(true, 3, personel);

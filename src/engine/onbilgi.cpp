@@ -21,6 +21,15 @@ QString parca(const char *tag, const QStringList &values, const QString &rest)
     return QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QLatin1Char(' ') + rest;
 }
 
+// Columns `from` to `from + count` of every row.
+QVector<QVariantList> sutunlar(const QVector<QVariantList> &rows, int from, int count)
+{
+    QVector<QVariantList> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows)
+        out.append(r.mid(from, count));
+    return out;
+}
 
 } // namespace
 
@@ -29,12 +38,7 @@ QString OnBilgi::sql(const Girdi &g)
     using sql::quote;
     const QString kart = quote(g.kart);
     const QString tarih = quote(g.tarih);
-    const QString saat = quote(g.saat);
     const QString cihaz = quote(g.cihazno);
-    const QString kisiId = QStringLiteral("(select id from personel_kartlari where kartno=%1)").arg(kart);
-    const QString ilkPlan = QStringLiteral("(select gun_id from plan where grup_id=(select ifnull(hesap_kod, 0) from "
-                                           "personel_kartlari where kartno=%1) and tarih=%2 limit 1)")
-                                .arg(kart, tarih);
     QStringList parts = {
         parca("P",
               {"p.id", "p.kartno", "p.hesap_kod", "p.adi", "p.soyadi", "g.id", "g.aciklama", "pl.id", "pl.gun_id"},
@@ -43,52 +47,44 @@ QString OnBilgi::sql(const Girdi &g)
                   .arg(tarih, kart)),
         parca("B", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where giris_cihaz_id=%1").arg(cihaz)),
         parca("C", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where cikis_cihaz_id=%1").arg(cihaz)),
-        parca("W", {"p.gun_id", "d.id", "d.gun_id", "d.tip", "d.basla", "d.bitis", "d.sure", "d.giris_sayisi"},
-              QStringLiteral("from %1 p left join gun_detay d on d.gun_id=p.gun_id and d.basla<=%2 and d.bitis>=%2")
-                  .arg(ilkPlan, saat)),
-        parca("M", {"p.gun_id", "m.id", "m.basla", "m.bitis"},
-              QStringLiteral("from %1 p left join mola m on m.gun_id=p.gun_id").arg(ilkPlan)),
-        parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
-              QStringLiteral("from ozel_plan where personel_id=%1 and basla<=%2 and bitis>=%2 and tarih=%3")
-                  .arg(kisiId, saat, tarih)),
-        parca("J", {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris", "ellecikis"},
-              QStringLiteral("from personel_giriscikis where personel_id=%1 and tarih=%2 and giris_izin=1")
-                  .arg(kisiId, tarih)),
     };
     if (g.tamKart != g.kart)
         parts << parca("A", {"id", "kartno"},
                        QStringLiteral("from personel_kartlari where kartno=%1").arg(quote(g.tamKart)));
     if (g.kapiKontrol)
-        parts << parca("K", {"k.id", "s.id", "s.cikisvarmi"},
-                       QStringLiteral("from (select id from kapilar where giris_cihaz_id=%1 limit 1) k left join "
-                                      "personel_giriscikis s on s.id=(select id from personel_giriscikis where "
-                                      "tarih=%2 and kapi=k.id and giris_izin=1 order by id desc limit 1)")
-                           .arg(cihaz, tarih));
+        parts << QLatin1Char('(')
+                     + parca("K", {"s.kapi", "s.id", "s.cikisvarmi"},
+                             QStringLiteral("from kapilar k join personel_giriscikis s on s.kapi=k.id and s.tarih=%1 "
+                                            "and s.giris_izin=1 where k.giris_cihaz_id=%2 order by s.id desc limit 1")
+                                 .arg(tarih, cihaz))
+                     + QLatin1Char(')');
     return parts.join(QLatin1String(" union all "));
+}
+
+QString OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, const QString &saat)
+{
+    using sql::quote;
+    return QStringList{
+        parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
+              QStringLiteral("from gun_detay where (gun_id=%1) AND (basla<=%2) AND (bitis>=%2)")
+                  .arg(quote(gun), quote(saat))),
+        parca("M", {"id", "basla", "bitis"}, QStringLiteral("from mola where gun_id=%1").arg(quote(gun))),
+        parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
+              QStringLiteral("from ozel_plan where (personel_id=%1) AND (basla<=%2) AND (bitis>=%2) AND (tarih=%3)")
+                  .arg(quote(personel), quote(saat), quote(tarih))),
+        parca("J", {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris", "ellecikis"},
+              QStringLiteral("from personel_giriscikis where (personel_id=%1) AND (tarih=%2) AND (giris_izin=1)")
+                  .arg(quote(personel), quote(tarih))),
+    }
+        .join(QLatin1String(" union all "));
 }
 
 OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
 {
-    SqlRows all;
-    try {
-        // Past the panel's logging: a failed read ahead is no failure of the pass;
-        // the lookups then run one by one and fail, and are logged, as they always did.
-        all = session.SqlSession::select(sql(g));
-    } catch (const std::exception &) {
-        return {};
-    }
-
-    QMap<QChar, QVector<QVariantList>> byTag;
-    for (const QVariantList &row : std::as_const(all.m_rows))
-        byTag[row.value(0).toString().at(0)].append(row.mid(1));
-
     OnBilgi o;
-    const auto cols = [](const QVector<QVariantList> &rows, int from, int count) {
-        QVector<QVariantList> out;
-        for (const QVariantList &r : rows)
-            out.append(r.mid(from, count));
-        return out;
-    };
+    QMap<QChar, QVector<QVariantList>> byTag;
+    if (!parcalariOku(session, sql(g), &byTag))
+        return o;
 
     // The person, with the group and the plan of the person's group today.
     const QVector<QVariantList> p = byTag.value(u'P');
@@ -100,11 +96,9 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
     o.ekle(GecisSql::isim(g.kart), QStringLiteral("personel_kartlari"), {"id", "adi", "soyadi", "kartno"},
            kisi.isEmpty() ? QVector<QVariantList>()
                           : QVector<QVariantList>{{kisi[0][0], kisi[0][3], kisi[0][4], kisi[0][1]}});
-    const QVector<QVariantList> sahip = g.tamKart == g.kart ? cols(kisi, 0, 2) : cols(byTag.value(u'A'), 0, 2);
+    const QVector<QVariantList> sahip = g.tamKart == g.kart ? sutunlar(kisi, 0, 2) : sutunlar(byTag.value(u'A'), 0, 2);
     o.ekle(GecisSql::kartSahibi(g.tamKart), QStringLiteral("personel_kartlari"), {"id", "kartno"}, sahip);
-    int personel = -1;
     if (!kisi.isEmpty()) {
-        personel = kisi[0][0].toInt();
         const int grup = kisi[0][2].toInt(); // an empty group counts as 0, as in the lookup
         o.ekle(GecisSql::grup(grup), QStringLiteral("grup"), {"id", "aciklama"},
                kisi[0][5].isNull() ? QVector<QVariantList>() : QVector<QVariantList>{{kisi[0][5], kisi[0][6]}});
@@ -116,56 +110,56 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
         o.ekle(GecisSql::plan(grup, g.tarih), QStringLiteral("plan"), {"gun_id"}, plan);
     }
 
-    // The windows and breaks of the day type of the plan's first row; kept under the
-    // day type they were read for, which the engine asks for only when it is the one
-    // its own plan lookup gives.
-    const QVector<QVariantList> w = byTag.value(u'W');
-    if (!w.isEmpty() && !w.first()[0].isNull()) {
-        QVector<QVariantList> rows;
-        for (const QVariantList &r : w) {
-            if (!r[1].isNull())
-                rows.append(r.mid(1, 7));
-        }
-        o.ekle(GecisSql::pencere(w.first()[0].toInt(), g.saat), QStringLiteral("gun_detay"),
-               {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"}, rows);
-    }
-    const QVector<QVariantList> m = byTag.value(u'M');
-    if (!m.isEmpty() && !m.first()[0].isNull()) {
-        QVector<QVariantList> rows;
-        for (const QVariantList &r : m) {
-            if (!r[1].isNull())
-                rows.append(r.mid(1, 3));
-        }
-        std::stable_sort(rows.begin(), rows.end(), [](const QVariantList &a, const QVariantList &b) {
-            const int sa = saniye(a[1]), sb = saniye(b[1]);
-            return sa != sb ? sa < sb : a[0].toLongLong() < b[0].toLongLong();
-        });
-        o.ekle(GecisSql::mola(m.first()[0].toInt()), QStringLiteral("mola"), {"id", "basla", "bitis"}, rows);
-    }
-
-    if (personel >= 0) {
-        o.ekle(GecisSql::ozel(personel, g.saat, g.tarih), QStringLiteral("ozel_plan"),
-               {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"}, cols(byTag.value(u'O'), 0, 8));
-        o.m_ziyaretler = cols(byTag.value(u'J'), 0, 8);
-        o.m_personel = personel;
-        o.m_tarih = g.tarih;
-    }
-
     // Doors, and who is inside the door of this entry terminal.
-    const QVector<QVariantList> giris = cols(byTag.value(u'B'), 0, 2);
+    const QVector<QVariantList> giris = byTag.value(u'B');
     o.ekle(GecisSql::kapiGiris(g.cihazno), QStringLiteral("kapilar"), {"id", "giris_cihaz_id"}, giris);
     o.ekle(GecisSql::kapiCikis(g.cihazno), QStringLiteral("kapilar"), {"id", "giris_cihaz_id"},
-           cols(byTag.value(u'C'), 0, 2));
-    o.ekle(GecisSql::kapiDoluKapi(g.cihazno), QStringLiteral("kapilar"), {"id"}, cols(giris, 0, 1));
-    const QVector<QVariantList> k = byTag.value(u'K');
-    if (!k.isEmpty()) {
-        QVector<QVariantList> son;
-        if (!k.first()[1].isNull())
-            son.append({k.first()[2]});
-        o.ekle(GecisSql::kapiDoluSon(g.tarih, k.first()[0].toInt()), QStringLiteral("personel_giriscikis"),
-               {"cikisvarmi"}, son);
+           byTag.value(u'C'));
+    o.ekle(GecisSql::kapiDoluKapi(g.cihazno), QStringLiteral("kapilar"), {"id"}, sutunlar(giris, 0, 1));
+    // The newest allowed entry of today at the terminal's door, when it has one door.
+    if (g.kapiKontrol && giris.size() == 1) {
+        const QVector<QVariantList> k = byTag.value(u'K');
+        o.ekle(GecisSql::kapiDoluSon(g.tarih, giris[0][0].toInt()), QStringLiteral("personel_giriscikis"),
+               {"cikisvarmi"}, k.isEmpty() ? QVector<QVariantList>() : QVector<QVariantList>{{k[0][2]}});
     }
     return o;
+}
+
+void OnBilgi::kurallariOku(SqlSession &session, int gun, int personel, const QString &tarih, const QString &saat)
+{
+    QMap<QChar, QVector<QVariantList>> byTag;
+    if (!parcalariOku(session, kurallarSql(gun, personel, tarih, saat), &byTag))
+        return;
+    ekle(GecisSql::pencere(gun, saat), QStringLiteral("gun_detay"),
+         {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"}, sutunlar(byTag.value(u'W'), 0, 7));
+    // "order by basla": ties in the order of the key, which holds the id last.
+    QVector<QVariantList> molalar = sutunlar(byTag.value(u'M'), 0, 3);
+    std::stable_sort(molalar.begin(), molalar.end(), [](const QVariantList &a, const QVariantList &b) {
+        const int sa = saniye(a[1]), sb = saniye(b[1]);
+        return sa != sb ? sa < sb : a[0].toLongLong() < b[0].toLongLong();
+    });
+    ekle(GecisSql::mola(gun), QStringLiteral("mola"), {"id", "basla", "bitis"}, molalar);
+    ekle(GecisSql::ozel(personel, saat, tarih), QStringLiteral("ozel_plan"),
+         {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
+         sutunlar(byTag.value(u'O'), 0, 8));
+    m_ziyaretler = sutunlar(byTag.value(u'J'), 0, 8);
+    m_personel = personel;
+    m_tarih = tarih;
+}
+
+bool OnBilgi::parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag)
+{
+    SqlRows all;
+    try {
+        // Past the panel's logging: a failed read ahead is no failure of the pass;
+        // the lookups then run one by one and fail, and are logged, as they always did.
+        all = session.SqlSession::select(sql);
+    } catch (const std::exception &) {
+        return false;
+    }
+    for (const QVariantList &row : std::as_const(all.m_rows))
+        (*byTag)[row.value(0).toString().at(0)].append(row.mid(1));
+    return true;
 }
 
 void OnBilgi::ekle(const QString &sql, const QString &tablo, const QStringList &columns,

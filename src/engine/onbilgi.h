@@ -3,13 +3,15 @@
 #include "sqlsession.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
-// What one pass reads, read in one round trip: the person with group and plan, the
-// doors, the window, the breaks, the personal exception, the person's visits of today
-// and the door's newest entry. Each answer is kept under the exact text of the
+// What one pass reads, read in two round trips instead of a dozen: first the person
+// with group and plan, the doors and the door's newest entry; then, for an entry that
+// gets that far, the window, the breaks, the personal exception and the person's
+// visits of today. Each answer is kept under the exact text of the
 // statement it answers, so a lookup that asks anything else (a plan other than the
 // one assumed, say) goes to the server as usual. A write drops what was read from
 // the table written. Lives for one pass.
@@ -31,6 +33,9 @@ public:
     static OnBilgi oku(SqlSession &session, const Girdi &girdi);
     // The one statement that reads it.
     static QString sql(const Girdi &girdi);
+    // Reads the rules of day type `gun` at `saat` and the person's day.
+    void kurallariOku(SqlSession &session, int gun, int personel, const QString &tarih, const QString &saat);
+    static QString kurallarSql(int gun, int personel, const QString &tarih, const QString &saat);
 
     std::optional<SqlRows> al(const QString &sql) const;
     // The person's allowed visits of today (id, giris_saat, cikis_saat, giris_izin,
@@ -40,6 +45,7 @@ public:
     void yazildi(const QString &sql);
 
 private:
+    static bool parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag);
     void ekle(const QString &sql, const QString &tablo, const QStringList &columns, const QVector<QVariantList> &rows);
 
     struct Cevap
