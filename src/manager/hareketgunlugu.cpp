@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "grid.h"
+#include "kodlar.h"
 #include "schema.h"
 #include "sqlsession.h"
 
@@ -28,36 +29,6 @@ void temizle(DataSet &harekettable, SqlSession &isci)
     isci.exec(QStringLiteral("drop table if exists hareketler"));
     isci.exec(Schema::createBareMovementLogSql());
     harekettable.open();
-}
-
-QString gecisDurumMetni(int code)
-{
-    switch (code) {
-    case 1:
-        return QStringLiteral("Giriş - İzin Verildi");
-    case 2:
-        return QStringLiteral("Giriş - İzin Verilmedi");
-    case 3:
-        return QStringLiteral("Çıkış - İzin Verildi");
-    case 4:
-        return QStringLiteral("Çıkış- İzin Verilmedi");
-    case 5:
-        return QStringLiteral("Tanımsız Kapı");
-    default:
-        return {};
-    }
-}
-
-QString durumMesajMetni(int code)
-{
-    static const char *const texts[] = {
-        "Giriş Hakkı Dolmuş",   "Süresi Dolmuş ",    "Günlük Plan Boş",    "Plan Yapılmamış",
-        "Hesap Grubu Yok",      "Tanımsız Personel", "Geçiş İzni Verildi", "Tanımsız Cihaz",
-        "Mola sırasında giriş", "Giriş Bulunamadı",  "İçeride Biri Var",
-    };
-    if (code < 1 || code > int(std::size(texts)))
-        return {};
-    return QString::fromUtf8(texts[code - 1]);
 }
 
 } // namespace HareketGunlugu
@@ -116,9 +87,9 @@ QVariant HareketModel::data(const QModelIndex &index, int role) const
     if (name == QLatin1String("kapi"))
         return m_kapiAdi.value(value.toInt());
     if (name == QLatin1String("gecisdurum"))
-        return HareketGunlugu::gecisDurumMetni(value.toInt());
+        return gecisdurumMetni(value.toInt());
     if (name == QLatin1String("durummesaj"))
-        return HareketGunlugu::durumMesajMetni(value.toInt());
+        return durummesajMetni(value.toInt());
     if (name == QLatin1String("saat") && value.typeId() == QMetaType::QString) {
         // The driver gives TIME columns as text; a time of day is shown as one.
         const QTime t = QTime::fromString(value.toString(), QStringLiteral("hh:mm:ss"));

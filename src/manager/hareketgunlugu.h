@@ -17,10 +17,6 @@ void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi);
 // again at 1, and opens the view again. Throws DbError.
 void temizle(DataSet &harekettable, SqlSession &isci);
 
-// The grid's texts of `gecisdurum` and `durummesaj`; empty for other codes.
-QString gecisDurumMetni(int code);
-QString durumMesajMetni(int code);
-
 } // namespace HareketGunlugu
 
 // The movement grid's model: the log's rows with the grid's captions, the terminal
