@@ -11,6 +11,7 @@
 #include "dberror.h"
 #include "geciskontrol.h"
 #include "hareketgorunumu.h"
+#include "panelsorgu.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
@@ -122,27 +123,32 @@ private:
 class Target
 {
 public:
-    Target(const ConnectionParams &params, const QString &name)
+    // The management program's form, with the movement log counted and trimmed, or
+    // the panel's, a day later.
+    Target(const ConnectionParams &params, const QString &name, ProgramForm form = ProgramForm::Yonetim)
         : m_name(name)
         , m_db(Database::open(params, name))
-        , m_session(m_db)
-        , m_view(m_session)
-        , m_ortam(m_session, m_clock)
+        , m_session(form == ProgramForm::Panel ? std::unique_ptr<SqlSession>(new PanelSqlSession(m_db, m_clock))
+                                               : std::unique_ptr<SqlSession>(new TimedSession(m_db)))
+        , m_view(*m_session)
+        , m_ortam(*m_session, m_clock)
     {
-        m_ortam.hareketler = &m_view;
-        const SqlRows p = m_session.select(QStringLiteral("select value from bench_generator where name=%1")
+        m_ortam.form = form;
+        if (form == ProgramForm::Yonetim)
+            m_ortam.hareketler = &m_view;
+        const SqlRows p = m_session->select(QStringLiteral("select value from bench_generator where name=%1")
                                                .arg(sql::quote(QStringLiteral("parameters"))));
         if (p.isEmpty())
             throw DbError(0, QStringLiteral("%1 was not filled by sorvani-bench-gen").arg(params.database));
         for (const QString &kv : p.value(0, 0).toString().split(QLatin1Char(' '))) {
             if (kv.startsWith(QLatin1String("end=")))
-                m_day = QDate::fromString(kv.mid(4), Qt::ISODate).addDays(1);
+                m_day = QDate::fromString(kv.mid(4), Qt::ISODate).addDays(form == ProgramForm::Panel ? 2 : 1);
         }
-        const SqlRows cards = m_session.select(QStringLiteral("select kartno from personel_kartlari order by id"));
+        const SqlRows cards = m_session->select(QStringLiteral("select kartno from personel_kartlari order by id"));
         for (int i = 0; i < cards.size(); ++i)
             m_cards << cards.value(i, 0).toString();
         const SqlRows doors =
-            m_session.select(QStringLiteral("select giris_cihaz_id, cikis_cihaz_id from kapilar order by id"));
+            m_session->select(QStringLiteral("select giris_cihaz_id, cikis_cihaz_id from kapilar order by id"));
         for (int i = 0; i < doors.size(); ++i)
             m_doors.push_back({doors.value(i, 0).toInt(), doors.value(i, 1).toInt()});
     }
@@ -159,11 +165,15 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        m_session.select(QStringLiteral("select 1"));
+        m_session->select(QStringLiteral("select 1"));
         return t.nsecsElapsed();
     }
 
-    void report() { m_session.report(); }
+    void report()
+    {
+        if (auto *timed = dynamic_cast<TimedSession *>(m_session.get()))
+            timed->report();
+    }
 
     QString m_name;
     QDate m_day;
@@ -171,10 +181,10 @@ public:
     std::vector<Door> m_doors;
 
 private:
-    QSqlDatabase m_db;
-    TimedSession m_session;
-    SqlHareketGorunumu m_view;
     FixedClock m_clock;
+    QSqlDatabase m_db;
+    std::unique_ptr<SqlSession> m_session;
+    SqlHareketGorunumu m_view;
     GecisOrtami m_ortam;
 };
 
@@ -254,22 +264,26 @@ int main(int argc, char *argv[])
     try {
         params.database = p.value(database);
         Target main(params, QStringLiteral("bench_main"));
-        std::unique_ptr<Target> base;
+        std::unique_ptr<Target> base, panel;
         if (p.isSet(baseline)) {
             params.database = p.value(baseline);
             base = std::make_unique<Target>(params, QStringLiteral("bench_base"));
+        } else {
+            panel = std::make_unique<Target>(params, QStringLiteral("bench_panel"), ProgramForm::Panel);
         }
         const std::vector<Pass> list = scenario(main, count);
         // The first passes warm the server's caches and are not counted.
         const int warm = count / 20;
-        std::vector<qint64> figure, floor, trivial;
+        std::vector<qint64> figure, floor, trivial, panelFigure;
         for (int i = 0; i < count; ++i) {
             const qint64 a = main.judge(list[i]);
             const qint64 b = base ? base->judge(list[i]) : main.trivial();
+            const qint64 c = panel ? panel->judge(list[i]) : 0;
             if (i < warm)
                 continue;
             figure.push_back(a);
             (base ? floor : trivial).push_back(b);
+            panelFigure.push_back(c);
         }
         const double p99 = percentile(figure, 0.99);
         out() << main.m_name << ": " << p.value(database) << ", " << figure.size() << " passes on "
@@ -285,10 +299,20 @@ int main(int argc, char *argv[])
             out() << "select 1: p50 " << fixed(floorValue) << " ms, p99 " << fixed(percentile(trivial, 0.99)) << " ms"
                   << Qt::endl;
         }
+        QString extra;
+        if (panel) {
+            const double panel99 = percentile(panelFigure, 0.99);
+            out() << "panel form: " << panelFigure.size() << " passes on " << panel->m_day.toString(Qt::ISODate)
+                  << ": p50 " << fixed(percentile(panelFigure, 0.5)) << " ms, p99 " << fixed(panel99) << " ms"
+                  << Qt::endl;
+            extra = QStringLiteral(" panel_p50=%1 panel_p99=%2 panel_ratio=%3")
+                        .arg(fixed(percentile(panelFigure, 0.5)), fixed(panel99),
+                             QString::number(panel99 / floorValue, 'f', 2));
+        }
         if (p.isSet(profile))
             main.report();
         out() << p.value(name) << " ratio=" << QString::number(p99 / floorValue, 'f', 2) << " figure=" << fixed(p99)
-              << " floor=" << fixed(floorValue) << " p50=" << fixed(percentile(figure, 0.5)) << Qt::endl;
+              << " floor=" << fixed(floorValue) << " p50=" << fixed(percentile(figure, 0.5)) << extra << Qt::endl;
     } catch (const DbError &e) {
         QTextStream(stderr) << "sorvani-bench-pass: " << e.text() << Qt::endl;
         return 1;
