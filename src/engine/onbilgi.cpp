@@ -47,6 +47,12 @@ QString OnBilgi::sql(const Girdi &g)
                   .arg(tarih, kart)),
         parca("B", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where giris_cihaz_id=%1").arg(cihaz)),
         parca("C", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where cikis_cihaz_id=%1").arg(cihaz)),
+        parca("J",
+              {"v.id", "v.giris_saat", "v.cikis_saat", "v.giris_izin", "v.kapi", "v.cikisvarmi", "v.ellegiris",
+               "v.ellecikis"},
+              QStringLiteral("from personel_kartlari p join personel_giriscikis v on v.personel_id=p.id and "
+                             "v.tarih=%1 and v.giris_izin=1 where p.kartno=%2")
+                  .arg(tarih, kart)),
     };
     if (g.tamKart != g.kart)
         parts << parca("A", {"id", "kartno"},
@@ -72,9 +78,6 @@ QString OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, const 
         parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
               QStringLiteral("from ozel_plan where (personel_id=%1) AND (basla<=%2) AND (bitis>=%2) AND (tarih=%3)")
                   .arg(quote(personel), quote(saat), quote(tarih))),
-        parca("J", {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris", "ellecikis"},
-              QStringLiteral("from personel_giriscikis where (personel_id=%1) AND (tarih=%2) AND (giris_izin=1)")
-                  .arg(quote(personel), quote(tarih))),
     }
         .join(QLatin1String(" union all "));
 }
@@ -99,6 +102,9 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
     const QVector<QVariantList> sahip = g.tamKart == g.kart ? sutunlar(kisi, 0, 2) : sutunlar(byTag.value(u'A'), 0, 2);
     o.ekle(GecisSql::kartSahibi(g.tamKart), QStringLiteral("personel_kartlari"), {"id", "kartno"}, sahip);
     if (!kisi.isEmpty()) {
+        o.m_ziyaretler = byTag.value(u'J');
+        o.m_personel = kisi[0][0].toInt();
+        o.m_tarih = g.tarih;
         const int grup = kisi[0][2].toInt(); // an empty group counts as 0, as in the lookup
         o.ekle(GecisSql::grup(grup), QStringLiteral("grup"), {"id", "aciklama"},
                kisi[0][5].isNull() ? QVector<QVariantList>() : QVector<QVariantList>{{kisi[0][5], kisi[0][6]}});
@@ -142,9 +148,6 @@ void OnBilgi::kurallariOku(SqlSession &session, int gun, int personel, const QSt
     ekle(GecisSql::ozel(personel, saat, tarih), QStringLiteral("ozel_plan"),
          {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
          sutunlar(byTag.value(u'O'), 0, 8));
-    m_ziyaretler = sutunlar(byTag.value(u'J'), 0, 8);
-    m_personel = personel;
-    m_tarih = tarih;
 }
 
 bool OnBilgi::parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag)

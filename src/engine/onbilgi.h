@@ -9,9 +9,9 @@
 #include <optional>
 
 // What one pass reads, read in two round trips instead of a dozen: first the person
-// with group and plan, the doors and the door's newest entry; then, for an entry that
-// gets that far, the window, the breaks, the personal exception and the person's
-// visits of today. Each answer is kept under the exact text of the
+// with group, plan and visits of today, the doors and the door's newest entry; then,
+// for an entry that gets that far, the window, the breaks and the personal exception.
+// Each answer is kept under the exact text of the
 // statement it answers, so a lookup that asks anything else (a plan other than the
 // one assumed, say) goes to the server as usual. A write drops what was read from
 // the table written. Lives for one pass.
@@ -33,7 +33,7 @@ public:
     static OnBilgi oku(SqlSession &session, const Girdi &girdi);
     // The one statement that reads it.
     static QString sql(const Girdi &girdi);
-    // Reads the rules of day type `gun` at `saat` and the person's day.
+    // Reads the windows and breaks of day type `gun` and the person's exception at `saat`.
     void kurallariOku(SqlSession &session, int gun, int personel, const QString &tarih, const QString &saat);
     static QString kurallarSql(int gun, int personel, const QString &tarih, const QString &saat);
 

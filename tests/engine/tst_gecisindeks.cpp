@@ -47,16 +47,15 @@ private:
         int cihaz;
         QTime saat;
         bool kapiKontrol;
-        int lookups; // statements that reach the runner with the read ahead: an exit's open visits
     };
     const QList<Gecis> m_gecisler = {
-        {"entry closing an open visit", "00007", 1, QTime(10, 40, 10), false, 0},
-        {"entry during a break", "00008", 3, QTime(12, 40, 0), false, 0},
-        {"entry with the door check", "00009", 5, QTime(11, 5, 0), true, 0},
-        {"exit", "00007", 2, QTime(10, 50, 0), false, 1},
-        {"exit without entry", "00011", 4, QTime(10, 50, 0), false, 1},
-        {"unknown card", "99999", 1, QTime(10, 50, 0), false, 0},
-        {"terminal of no door", "00007", 99, QTime(10, 50, 0), false, 0},
+        {"entry closing an open visit", "00007", 1, QTime(10, 40, 10), false},
+        {"entry during a break", "00008", 3, QTime(12, 40, 0), false},
+        {"entry with the door check", "00009", 5, QTime(11, 5, 0), true},
+        {"exit", "00007", 2, QTime(10, 50, 0), false},
+        {"exit without entry", "00011", 4, QTime(10, 50, 0), false},
+        {"unknown card", "99999", 1, QTime(10, 50, 0), false},
+        {"terminal of no door", "00007", 99, QTime(10, 50, 0), false},
     };
 
     // Tables read whole are named with the statement that reads them.
@@ -140,9 +139,9 @@ private Q_SLOTS:
         QVERIFY2(scans.isEmpty(), qPrintable(scans.join(QLatin1Char('\n'))));
     }
 
-    // With the lookups read ahead, the steps of a pass ask the runner for nothing but
-    // an exit's open visits: the rest are its writes (the read ahead itself goes past
-    // the runner, so that the panel does not log it).
+    // With the lookups read ahead, the steps of a pass ask the runner nothing: what
+    // reaches it are the pass's writes (the read ahead itself goes past the runner,
+    // so that the panel does not log it).
     void readAheadAnswersEveryLookup_data() { statementsUseIndexes_data(); }
     void readAheadAnswersEveryLookup()
     {
@@ -153,7 +152,7 @@ private Q_SLOTS:
         GecisOrtami o(kayit, m_clock);
         o.settings.kapiKontrol = g.kapiKontrol;
         GecisKontrol(o, QString::fromLatin1(g.kart), g.cihaz);
-        QVERIFY2(kayit.selects.size() == g.lookups, qPrintable(kayit.selects.join(QLatin1Char('\n'))));
+        QVERIFY2(kayit.selects.isEmpty(), qPrintable(kayit.selects.join(QLatin1Char('\n'))));
     }
 };
 
