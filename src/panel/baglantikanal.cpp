@@ -38,41 +38,59 @@ int CihazBaglantisi::baudRate(int kod)
 }
 
 TBaglantiKanal::TBaglantiKanal(IZKEM *cihaz, const CihazBaglantisi &baglanti, int sira, bool genisOlaylar,
-                               std::atomic<bool> *kapandi, QObject *alici)
+                               std::atomic<bool> *kapandi, std::function<void()> uyandir)
     : m_cihaz(cihaz)
     , m_baglanti(baglanti)
     , m_sira(sira)
     , m_genisOlaylar(genisOlaylar)
     , m_kapandi(kapandi)
-    , m_alici(alici)
-{
-    setObjectName(QStringLiteral("TBaglantiKanal %1").arg(baglanti.cihazno));
-}
+    , m_uyandir(std::move(uyandir))
+{}
 
 TBaglantiKanal::~TBaglantiKanal()
 {
-    Q_ASSERT(!isRunning());
+    if (m_thread.joinable()) {
+        sonlandir();
+        m_thread.join();
+    }
 }
 
 void TBaglantiKanal::setKontrolSuresi(int ms, int adimMs)
 {
-    Q_ASSERT(!isRunning() && adimMs > 0);
+    Q_ASSERT(!m_thread.joinable() && adimMs > 0);
     m_kontrolSuresi = ms;
     m_adim = adimMs;
+}
+
+void TBaglantiKanal::start()
+{
+    Q_ASSERT(!m_thread.joinable());
+    m_bitti = false;
+    m_thread = std::thread([this] {
+        run();
+        m_bitti = true;
+        m_uyandir();
+    });
+}
+
+void TBaglantiKanal::sonunuBekle()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void TBaglantiKanal::durdur()
 {
     m_durdur = true;
     { std::lock_guard lock(m_mutex); } // a waiting worker sees the request before it sleeps again
-    m_uyandir.notify_all();
+    m_uyan.notify_all();
 }
 
 void TBaglantiKanal::sonlandir()
 {
     m_sonlandir = true;
     { std::lock_guard lock(m_mutex); }
-    m_uyandir.notify_all();
+    m_uyan.notify_all();
 }
 
 std::optional<bool> TBaglantiKanal::raporuAl()
@@ -87,7 +105,7 @@ void TBaglantiKanal::raporIslendi()
         std::lock_guard lock(m_mutex);
         m_islendi = true;
     }
-    m_uyandir.notify_all();
+    m_uyan.notify_all();
 }
 
 bool TBaglantiKanal::raporla(bool bagli)
@@ -95,18 +113,15 @@ bool TBaglantiKanal::raporla(bool bagli)
     std::unique_lock lock(m_mutex);
     m_rapor = bagli;
     m_islendi = false;
-    lock.unlock();
-    QMetaObject::invokeMethod(m_alici, "kanalRaporlari", Qt::QueuedConnection);
-    lock.lock();
-    m_uyandir.wait(lock, [this] { return m_islendi || m_sonlandir.load(); });
+    m_uyandir();
+    m_uyan.wait(lock, [this] { return m_islendi || m_sonlandir.load(); });
     return m_islendi;
 }
 
 bool TBaglantiKanal::bekle(int ms)
 {
     std::unique_lock lock(m_mutex);
-    return !m_uyandir.wait_for(lock, std::chrono::milliseconds(ms),
-                               [this] { return m_durdur.load() || m_sonlandir.load(); });
+    return !m_uyan.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_durdur.load() || m_sonlandir.load(); });
 }
 
 void TBaglantiKanal::kontrolEt()
@@ -135,20 +150,8 @@ void TBaglantiKanal::kontrolEt()
         m_cihaz->SubscribeEvents(m_baglanti.ag() ? 1 : m_baglanti.makineNo, kOlayMaskesi);
 }
 
-void TBaglantiKanal::sonunuBekle()
-{
-    wait();
-    [[maybe_unused]] const bool bitti = m_bitti.load(std::memory_order_acquire);
-    Q_ASSERT(bitti);
-}
-
 void TBaglantiKanal::run()
 {
-    struct Son
-    {
-        std::atomic<bool> &bitti;
-        ~Son() { bitti.store(true, std::memory_order_release); }
-    } son{m_bitti};
     std::optional<bool> sonRapor;
     const int adimlar = qMax(1, m_kontrolSuresi / m_adim - 1);
     for (;;) {
@@ -173,5 +176,4 @@ void TBaglantiKanal::run()
     if (m_bagli)
         m_cihaz->EndSession(1);
     m_kapandi->store(true);
-    QMetaObject::invokeMethod(m_alici, "kanalKapandi", Qt::QueuedConnection);
 }

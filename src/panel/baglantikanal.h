@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 class IZKEM;
 class SqlRows;
@@ -30,37 +31,40 @@ struct CihazBaglantisi
     static int baudRate(int kod);
 };
 
-// The worker that keeps one terminal's link: it opens it, probes it every check
-// period, opens it again when it was lost, drops it when the row is not active, and
-// reports each change of the link to the UI thread, which stores it (UpdateState).
+// The worker that keeps one terminal's link, on a thread of its own: it opens the
+// link, probes it every check period, opens it again when it was lost, drops it when
+// the row is not active, and reports each change of the link to the UI thread, which
+// stores it (UpdateState).
 //
-// Talking to the UI thread: a report is left in the worker and the receiver's slot
-// "kanalRaporlari" is called queued, without arguments; the receiver takes every
-// waiting report (raporuAl) and answers each (raporIslendi). The worker waits for the
-// answer, but gives up at once when termination is requested, so a UI thread that
-// ends workers never waits on a report it has not run yet. When the worker stops on
-// its stop request it ends its session, sets the closed mark it was given and calls
-// the receiver's slot "kanalKapandi" queued.
+// Talking to the UI thread: a report is left in the worker and the UI thread is woken
+// (`uyandir`); it takes every waiting report (raporuAl) and answers each
+// (raporIslendi). The worker waits for the answer, but gives up at once when
+// termination is requested, so a UI thread that ends workers never waits on a report
+// it has not run yet. When the worker stops on its stop request it ends its session,
+// sets the closed mark it was given and wakes the UI thread; it wakes it too when the
+// thread has ended (bitti), for any reason.
 //
-// The stop and termination requests, the connected flag and the closed mark are
-// atomics, each with one writer. The terminal control is used from this thread; its
-// calls are serialised inside the control.
-class TBaglantiKanal : public QThread
+// The stop and termination requests, the connected flag, the closed mark and the end
+// mark are atomics, each with one writer; the report goes under the worker's mutex.
+// The terminal control is used from this thread; its calls are serialised inside.
+class TBaglantiKanal
 {
-    Q_OBJECT
 public:
     static constexpr int kKontrolSuresi = 10000; // ms
     static constexpr int kAdim = 500;            // ms, the wait is taken in such steps
     static constexpr int kOlayMaskesi = 0x7FFF;
 
     // `cihaz` belongs to the UI thread and outlives the worker; `kapandi` is the closed
-    // mark of the worker's device entry; `alici` gets the queued calls.
+    // mark of the worker's device entry; `uyandir` wakes the UI thread, from any thread.
     TBaglantiKanal(IZKEM *cihaz, const CihazBaglantisi &baglanti, int sira, bool genisOlaylar,
-                   std::atomic<bool> *kapandi, QObject *alici);
-    ~TBaglantiKanal() override;
+                   std::atomic<bool> *kapandi, std::function<void()> uyandir);
+    ~TBaglantiKanal();
+    TBaglantiKanal(const TBaglantiKanal &) = delete;
+    TBaglantiKanal &operator=(const TBaglantiKanal &) = delete;
 
     // Before start(): the period between probes, and the step of the wait.
     void setKontrolSuresi(int ms, int adimMs = kAdim);
+    void start();
 
     int cihazno() const { return m_baglanti.cihazno; }
     int sira() const { return m_sira; }
@@ -73,9 +77,9 @@ public:
     // Termination: end at once, without ending the session or setting the mark.
     void sonlandir();
     bool sonlandirilsin() const { return m_sonlandir.load(); }
-
-    // Waits until the thread has ended. QThread's own wait is invisible to a
-    // ThreadSanitizer build; the end mark read here is not.
+    // The thread has ended (or was never started).
+    bool bitti() const { return m_bitti.load(); }
+    // Waits until the thread has ended.
     void sonunuBekle();
 
     // UI thread: the state waiting to be stored, if any.
@@ -83,10 +87,8 @@ public:
     // UI thread: the report taken has been stored.
     void raporIslendi();
 
-protected:
-    void run() override;
-
 private:
+    void run();
     void kontrolEt();
     // False when termination was requested while waiting.
     bool raporla(bool bagli);
@@ -98,17 +100,18 @@ private:
     const int m_sira;
     const bool m_genisOlaylar;
     std::atomic<bool> *const m_kapandi;
-    QObject *const m_alici;
+    const std::function<void()> m_uyandir;
     int m_kontrolSuresi = kKontrolSuresi;
     int m_adim = kAdim;
 
     std::atomic<bool> m_durdur{false};
     std::atomic<bool> m_sonlandir{false};
     std::atomic<bool> m_bagli{false};
-    std::atomic<bool> m_bitti{false};
+    std::atomic<bool> m_bitti{true};
 
     std::mutex m_mutex;
-    std::condition_variable m_uyandir;
+    std::condition_variable m_uyan;
     std::optional<bool> m_rapor; // under m_mutex
     bool m_islendi = false;      // under m_mutex
+    std::thread m_thread;
 };

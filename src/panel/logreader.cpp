@@ -28,38 +28,36 @@ QString kartMetni(const QString &enrollNumber)
 }
 
 TLogReader::TLogReader(IZKEM *cihaz, int cihazno, int izin, const QString &kartno, const QString &isim,
-                       const Komutlar &komutlar, QObject *parent)
-    : QThread(parent)
-    , m_cihaz(cihaz)
+                       const Komutlar &komutlar, std::function<void()> bittiginde)
+    : m_cihaz(cihaz)
     , m_cihazno(cihazno)
     , m_izin(izin)
     , m_kartno(kartno.left(10))
     , m_isim(isim.left(20))
     , m_komutlar(komutlar)
     , m_makineNo(cihaz->machineNumber()) // read here: the property belongs to the UI thread
+    , m_bittiginde(std::move(bittiginde))
 {
-    setObjectName(QStringLiteral("TLogReader %1").arg(cihazno));
+    m_thread = std::thread([this] {
+        run();
+        m_bitti = true;
+        m_bittiginde();
+    });
 }
 
 TLogReader::~TLogReader()
 {
-    Q_ASSERT(!isRunning());
+    sonunuBekle();
 }
 
 void TLogReader::sonunuBekle()
 {
-    wait();
-    [[maybe_unused]] const bool bitti = m_bitti.load(std::memory_order_acquire);
-    Q_ASSERT(bitti);
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void TLogReader::run()
 {
-    struct Son
-    {
-        std::atomic<bool> &bitti;
-        ~Son() { bitti.store(true, std::memory_order_release); }
-    } son{m_bitti};
     if (m_izin == 1) {
         m_cihaz->OpenDoor(1, m_komutlar.tetikSuresi);
         m_cihaz->PlaySound(m_komutlar.izinliSes);
@@ -73,6 +71,6 @@ void TLogReader::run()
     m_cihaz->ClearScreen();
     for (int i = 0; i < satirlar.size(); ++i)
         m_cihaz->WriteScreenLine(i, 0, satirlar.at(i));
-    QThread::msleep(m_komutlar.gosterme);
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_komutlar.gosterme));
     m_cihaz->EndMessage(1);
 }

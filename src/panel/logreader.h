@@ -2,9 +2,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 class IZKEM;
 
@@ -19,14 +20,14 @@ QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 QString kartMetni(qint64 enrollNumber);
 QString kartMetni(const QString &enrollNumber);
 
-// The terminal's commands for one verdict, on a thread of their own so that the
+// The terminal's commands for one verdict, on a thread of its own so that the
 // window never waits for a terminal: an allowed pass opens the door and sounds, a
 // refused one sounds and clears the screen; then the lines are shown for two seconds
 // when the terminal's screen flag allows text. Results are not examined: a terminal
-// that is off line simply does nothing. Lives for one verdict.
-class TLogReader : public QThread
+// that is off line simply does nothing. Lives for one verdict; when its thread has
+// ended it wakes the UI thread (`bittiginde`), which then lets it go.
+class TLogReader
 {
-    Q_OBJECT
 public:
     struct Komutlar
     {
@@ -36,19 +37,21 @@ public:
         int gosterme = 2000; // ms the text stays before EndMessage
     };
 
+    // Starts at once. `cihaz` belongs to the UI thread and must outlive the thread.
     TLogReader(IZKEM *cihaz, int cihazno, int izin, const QString &kartno, const QString &isim,
-               const Komutlar &komutlar, QObject *parent = nullptr);
-    ~TLogReader() override;
+               const Komutlar &komutlar, std::function<void()> bittiginde);
+    ~TLogReader();
+    TLogReader(const TLogReader &) = delete;
+    TLogReader &operator=(const TLogReader &) = delete;
 
     IZKEM *cihaz() const { return m_cihaz; }
     int cihazno() const { return m_cihazno; }
-    // Waits until the thread has ended, visibly to a ThreadSanitizer build.
+    bool bitti() const { return m_bitti.load(); }
     void sonunuBekle();
 
-protected:
-    void run() override;
-
 private:
+    void run();
+
     IZKEM *const m_cihaz;
     const int m_cihazno;
     const int m_izin;
@@ -56,5 +59,7 @@ private:
     const QString m_isim;
     const Komutlar m_komutlar;
     const int m_makineNo;
+    const std::function<void()> m_bittiginde;
     std::atomic<bool> m_bitti{false};
+    std::thread m_thread;
 };

@@ -9,6 +9,7 @@
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
+#include "uyandirici.h"
 #include "versioninfo.h"
 
 #include <algorithm>
@@ -17,7 +18,9 @@ Panel::Panel(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_cihazYapici([] { return new TCZKEM; })
+    , m_uyandirici(new Uyandirici(this))
 {
+    connect(m_uyandirici, &Uyandirici::uyandi, this, &Panel::olaylar);
     m_kapanisTimer.setInterval(500);
     connect(&m_kapanisTimer, &QTimer::timeout, this, &Panel::Timer1Timer);
 }
@@ -34,8 +37,7 @@ Panel::~Panel()
         for (const auto &kayit : *liste)
             kayit->kanal->sonunuBekle();
     }
-    for (TLogReader *okuyucu : findChildren<TLogReader *>(Qt::FindDirectChildrenOnly))
-        okuyucu->sonunuBekle();
+    m_okuyucular.clear();
 }
 
 void Panel::setKontrolSuresi(int ms, int adimMs)
@@ -114,7 +116,8 @@ void Panel::CihazlaraBaglan()
             connect(cihaz, &IZKEM::OnAttTransaction, this,
                     [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
         kayit->cihaz = cihaz;
-        kayit->kanal = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, this);
+        kayit->kanal = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi,
+                                                        [u = m_uyandirici] { u->uyandir(); });
         kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
         kayit->kanal->start();
         m_liste.push_back(std::move(kayit));
@@ -132,6 +135,15 @@ void Panel::UpdateState(int cihazno, bool bagli)
                                      .arg(sql::quote(bagli ? 1 : 2), sql::quote(cihazno)));
     m_datalar->cihazTablosunuYenile(duzenleniyor());
     Q_EMIT durumDegisti(cihazno, bagli);
+}
+
+void Panel::olaylar()
+{
+    kanalRaporlari();
+    eskiKanallariBirak();
+    okuyuculariBirak();
+    if (m_kapaniyor)
+        kanalKapandi();
 }
 
 void Panel::kanalRaporlari()
@@ -164,19 +176,22 @@ void Panel::BaglantilariGuncelle()
     }
     m_eskiler = std::move(m_liste);
     m_liste.clear();
-    for (const auto &kayit : m_eskiler) {
-        TCihazKaydi *k = kayit.get();
-        connect(k->kanal.get(), &QThread::finished, this, [this, k] { eskiKanalBitti(k); }, Qt::QueuedConnection);
-        k->kanal->sonlandir();
-    }
+    for (const auto &kayit : m_eskiler)
+        kayit->kanal->sonlandir();
 }
 
-void Panel::eskiKanalBitti(TCihazKaydi *kayit)
+void Panel::eskiKanallariBirak()
 {
-    kayit->kanal->sonunuBekle();
-    kayit->cihaz->CloseLink();
-    birak(kayit->cihaz);
-    std::erase_if(m_eskiler, [kayit](const auto &k) { return k.get() == kayit; });
+    if (m_eskiler.empty())
+        return;
+    std::erase_if(m_eskiler, [this](const std::unique_ptr<TCihazKaydi> &kayit) {
+        if (!kayit->kanal->bitti())
+            return false;
+        kayit->kanal->sonunuBekle();
+        kayit->cihaz->CloseLink();
+        birak(kayit->cihaz);
+        return true;
+    });
     if (!m_eskiler.empty())
         return;
     CihazlaraBaglan();
@@ -186,13 +201,18 @@ void Panel::eskiKanalBitti(TCihazKaydi *kayit)
 void Panel::birak(IZKEM *cihaz)
 {
     disconnect(cihaz, nullptr, this, nullptr);
-    if (m_okuyucular.value(cihaz) == 0) {
+    if (!okuyucusuVar(cihaz)) {
         delete cihaz;
         return;
     }
     // A display worker still calls it; it goes when the last one has ended.
     cihaz->setObjectName(QString());
     m_birakilacak.insert(cihaz);
+}
+
+bool Panel::okuyucusuVar(IZKEM *cihaz) const
+{
+    return std::any_of(m_okuyucular.begin(), m_okuyucular.end(), [cihaz](const auto &o) { return o->cihaz() == cihaz; });
 }
 
 bool Panel::kapanisiBaslat()
@@ -230,7 +250,7 @@ void Panel::kanalKapandi()
 
 void Panel::Timer1Timer()
 {
-    if (kapananSayisi() < int(m_liste.size()) || !m_eskiler.empty() || !m_okuyucular.isEmpty())
+    if (kapananSayisi() < int(m_liste.size()) || !m_eskiler.empty() || !m_okuyucular.empty())
         return;
     m_kapanisTimer.stop();
     for (const auto &kayit : m_liste) {
@@ -270,30 +290,31 @@ void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QStri
     IZKEM *c = cihaz(cihazno);
     if (!c)
         return;
-    auto *okuyucu = new TLogReader(c, cihazno, izin, kartno, isim, m_komutlar, this);
-    ++m_okuyucular[c];
-    connect(okuyucu, &QThread::finished, this, [this, okuyucu] { okuyucuBitti(okuyucu); }, Qt::QueuedConnection);
-    okuyucu->start();
+    m_okuyucular.push_back(std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar,
+                                                        [u = m_uyandirici] { u->uyandir(); }));
 }
 
-void Panel::okuyucuBitti(TLogReader *okuyucu)
+void Panel::okuyuculariBirak()
 {
-    okuyucu->sonunuBekle();
-    IZKEM *c = okuyucu->cihaz();
-    delete okuyucu;
-    if (--m_okuyucular[c] > 0)
-        return;
-    m_okuyucular.remove(c);
-    if (m_birakilacak.remove(c))
-        delete c;
+    QSet<IZKEM *> bitenler;
+    std::erase_if(m_okuyucular, [&](const std::unique_ptr<TLogReader> &o) {
+        if (!o->bitti())
+            return false;
+        o->sonunuBekle();
+        bitenler.insert(o->cihaz());
+        return true;
+    });
+    for (IZKEM *c : std::as_const(bitenler)) {
+        if (m_birakilacak.contains(c) && !okuyucusuVar(c)) {
+            m_birakilacak.remove(c);
+            delete c;
+        }
+    }
 }
 
 int Panel::calisanOkuyucular() const
 {
-    int n = 0;
-    for (int sayi : m_okuyucular)
-        n += sayi;
-    return n;
+    return int(m_okuyucular.size());
 }
 
 void Panel::durumlariYenidenYaz()

@@ -5,7 +5,6 @@
 #include "logreader.h"
 #include "panelayarlari.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -18,6 +17,7 @@
 class Clock;
 class IZKEM;
 class PanelDatalar;
+class Uyandirici;
 struct GecisOrtami;
 
 // One entry of the device list per row of the terminal table: the row's connection
@@ -37,7 +37,8 @@ struct TCihazKaydi
 // connection worker per terminal row, the pass handling (terminal event → decision
 // engine → display worker) and the closing sequence. The window (TPanelForm) and the
 // service mode wire it to a screen or to standard output. Everything here runs on
-// the thread that made it; the workers hand their reports to it.
+// the thread that made it (the UI thread); the connection and display workers wake
+// it, and it then takes what they left: reports, closed marks, ended threads.
 class Panel : public QObject, public KararAlici
 {
     Q_OBJECT
@@ -113,16 +114,19 @@ Q_SIGNALS:
     void veritabaniBaglandi();
 
 private:
-    // Called queued by the workers, by name.
-    Q_INVOKABLE void kanalRaporlari();
-    Q_INVOKABLE void kanalKapandi();
+    // A worker woke the UI thread: store the waiting reports, follow the closing,
+    // let ended workers go.
+    void olaylar();
+    void kanalRaporlari();
+    void kanalKapandi();
+    void eskiKanallariBirak();
+    void okuyuculariBirak();
 
     void CihazlariKapa();
     void Timer1Timer();
     void gecis(int cihazno, const QString &kartno);
-    void eskiKanalBitti(TCihazKaydi *kayit);
     void birak(IZKEM *cihaz);
-    void okuyucuBitti(TLogReader *okuyucu);
+    bool okuyucusuVar(IZKEM *cihaz) const;
     void durumlariYenidenYaz();
     bool duzenleniyor() const { return m_duzenleniyor && m_duzenleniyor(); }
 
@@ -141,9 +145,10 @@ private:
     std::unique_ptr<PanelDatalar> m_datalar;
     std::unique_ptr<GecisOrtami> m_ortam;
 
+    Uyandirici *m_uyandirici;
     std::vector<std::unique_ptr<TCihazKaydi>> m_liste;
     std::vector<std::unique_ptr<TCihazKaydi>> m_eskiler; // ending during a rebuild
-    QHash<IZKEM *, int> m_okuyucular;                    // display workers per instance
+    std::vector<std::unique_ptr<TLogReader>> m_okuyucular;
     QSet<IZKEM *> m_birakilacak; // released, deleted when its last display worker ends
 
     bool m_kapaniyor = false;

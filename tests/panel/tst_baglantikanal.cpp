@@ -1,5 +1,6 @@
 #include "baglantikanal.h"
 #include "sahtecihaz.h"
+#include "uyandirici.h"
 
 #include <QtTest>
 
@@ -12,27 +13,33 @@ constexpr int kAdim = 50;
 
 } // namespace
 
-// Stands where the panel stands for a worker: stores its reports (or, told so, leaves
-// them unanswered) and counts the closings.
+// Stands where the panel stands for a worker: woken by it, stores its reports (or,
+// told so, leaves them unanswered).
 class Alici : public QObject
 {
-    Q_OBJECT
 public:
+    Alici()
+    {
+        connect(&uyandirici, &Uyandirici::uyandi, this, [this] {
+            ++uyanmalar;
+            if (!cevapla || !kanal)
+                return;
+            if (const std::optional<bool> r = kanal->raporuAl()) {
+                raporlar << *r;
+                kanal->raporIslendi();
+            }
+        });
+    }
+    std::function<void()> uyandir()
+    {
+        return [this] { uyandirici.uyandir(); };
+    }
+
+    Uyandirici uyandirici;
     TBaglantiKanal *kanal = nullptr;
     bool cevapla = true;
     QList<bool> raporlar;
-    int kapanislar = 0;
-
-    Q_INVOKABLE void kanalRaporlari()
-    {
-        if (!cevapla)
-            return;
-        if (const std::optional<bool> r = kanal->raporuAl()) {
-            raporlar << *r;
-            kanal->raporIslendi();
-        }
-    }
-    Q_INVOKABLE void kanalKapandi() { ++kapanislar; }
+    int uyanmalar = 0;
 };
 
 class tst_BaglantiKanal : public QObject
@@ -50,7 +57,7 @@ private:
         explicit Calisan(const CihazBaglantisi &b, bool genis = true, bool baglanir = true)
         {
             cihaz.baglanir = baglanir;
-            kanal = std::make_unique<TBaglantiKanal>(&cihaz, b, 0, genis, &kapandi, &alici);
+            kanal = std::make_unique<TBaglantiKanal>(&cihaz, b, 0, genis, &kapandi, alici.uyandir());
             kanal->setKontrolSuresi(kSure, kAdim);
             alici.kanal = kanal.get();
             kanal->start();
@@ -58,7 +65,7 @@ private:
         ~Calisan()
         {
             kanal->sonlandir();
-            kanal->wait();
+            kanal->sonunuBekle();
         }
     };
 
@@ -156,7 +163,7 @@ private Q_SLOTS:
         QTRY_COMPARE(c.alici.raporlar, (QList<bool>{true, false, true}));
     }
 
-    // Stopping ends the session of an open link, sets the closed mark and tells the
+    // Stopping ends the session of an open link, sets the closed mark and wakes the
     // receiver; a link that is down gets no EndSession.
     void durdurma_data()
     {
@@ -169,10 +176,11 @@ private Q_SLOTS:
         QFETCH(bool, baglanir);
         Calisan c(ag(), true, baglanir);
         QTRY_COMPARE(c.alici.raporlar.size(), 1);
+        const int uyanmalar = c.alici.uyanmalar;
         c.kanal->durdur();
-        QVERIFY(c.kanal->wait(2000));
+        QTRY_VERIFY(c.kanal->bitti());
         QVERIFY(c.kapandi);
-        QTRY_COMPARE(c.alici.kapanislar, 1);
+        QTRY_VERIFY(c.alici.uyanmalar > uyanmalar);
         QCOMPARE(c.cihaz.cagrilar().contains(QStringLiteral("EndSession 1")), baglanir);
     }
 
@@ -184,9 +192,9 @@ private Q_SLOTS:
         c.alici.cevapla = false;
         QTRY_VERIFY(c.cihaz.cagrilar().contains(QStringLiteral("SubscribeEvents 1 32767")));
         QTest::qWait(kSure);
-        QVERIFY(c.kanal->isRunning());
+        QVERIFY(!c.kanal->bitti());
         c.kanal->sonlandir();
-        QVERIFY(c.kanal->wait(1000));
+        QTRY_VERIFY_WITH_TIMEOUT(c.kanal->bitti(), 1000);
         QVERIFY(!c.kapandi);
         QVERIFY(!c.cihaz.cagrilar().contains(QStringLiteral("EndSession 1")));
     }
@@ -198,7 +206,7 @@ private Q_SLOTS:
         SahteCihaz cihaz;
         Alici alici;
         std::atomic<bool> kapandi{false};
-        TBaglantiKanal kanal(&cihaz, b, 0, true, &kapandi, &alici);
+        TBaglantiKanal kanal(&cihaz, b, 0, true, &kapandi, alici.uyandir());
         kanal.setKontrolSuresi(TBaglantiKanal::kKontrolSuresi); // the product's 10 s
         alici.kanal = &kanal;
         kanal.start();
@@ -206,7 +214,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         kanal.durdur();
-        QVERIFY(kanal.wait(3000));
+        kanal.sonunuBekle();
         QVERIFY(t.elapsed() < 1500);
     }
 

@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "izkem.h"
 #include "panelortami.h"
 #include "paneldatalar.h"
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(panel->CihazListesi().empty());
         QVERIFY(!panel->datalar());
         QCOMPARE(panel->calisanOkuyucular(), 0);
-        QVERIFY(panel->findChildren<QThread *>().isEmpty());
+        QVERIFY(panel->findChildren<IZKEM *>().isEmpty());
     }
 
     // Closing while a rebuild is under way still ends, and builds nothing new.
