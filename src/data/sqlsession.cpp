@@ -105,6 +105,42 @@ void SqlSession::exec(const QString &sql)
     }
 }
 
+void SqlSession::execAll(const QStringList &statements)
+{
+    int failedAt = -1;
+    int number = 0;
+    QString text;
+    if (!runAll(statements, &failedAt, &number, &text))
+        throw DbError(number, text, statements.at(failedAt));
+}
+
+bool SqlSession::runAll(const QStringList &statements, int *failedAt, int *errorNumber, QString *errorText)
+{
+    if (statements.size() == 1) {
+        *failedAt = 0;
+        return run(statements.first(), nullptr, errorNumber, errorText);
+    }
+    // The driver connects with multiple statements allowed; the server stops at the
+    // first failure, and each statement's result comes back in turn.
+    QSqlQuery q(m_db);
+    const auto failed = [&](int index) {
+        const DbError e = DbError::fromSqlError(q.lastError(), statements.at(index));
+        *failedAt = index;
+        *errorNumber = e.number();
+        *errorText = e.text();
+        return false;
+    };
+    if (statements.isEmpty())
+        return true;
+    if (!q.exec(statements.join(QLatin1String(";\n"))))
+        return failed(0);
+    for (int i = 1; i < statements.size(); ++i) {
+        if (!q.nextResult())
+            return failed(i);
+    }
+    return true;
+}
+
 qint64 SqlSession::execAffected(const QString &sql)
 {
     int number = 0;

@@ -54,10 +54,17 @@ public:
     virtual void exec(const QString &sql);
     // One statement; the number of rows it changed.
     qint64 execAffected(const QString &sql);
+    // Statements sent to the server in one round trip and run in order, as exec() runs
+    // a script: the first failure stops the rest (DbError names the failed statement),
+    // what ran before stays.
+    virtual void execAll(const QStringList &statements);
 
 protected:
     // Runs one statement; on failure fills error number and text and returns false.
     bool run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected = nullptr);
+    // Runs statements in one round trip; on failure gives the index of the failed one
+    // (the server runs none after it) with its error, and returns false.
+    bool runAll(const QStringList &statements, int *failedAt, int *errorNumber, QString *errorText);
 
 private:
     QSqlDatabase m_db;

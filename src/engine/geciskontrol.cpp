@@ -184,21 +184,19 @@ private:
     {
         const SqlRows kisi = sec(GecisSql::kisiCikis(m_kart));
         if (kisi.isEmpty()) {
-            hareket(4, 6);
+            std::optional<GirisCikisKaydi> k;
             if (m_o.settings.izinsizleriKaydet) {
-                GirisCikisKaydi k = kayit(-1, -1, 6);
-                k.cikisSaat = m_saat;
-                k.cikisvarmi = 1;
-                m_kayit.GirisCikisYaz(k);
+                k = kayit(-1, -1, 6);
+                k->cikisSaat = m_saat;
+                k->cikisvarmi = 1;
             }
-            return {true, 4, 6};
+            return yaz(4, 6, k);
         }
         const int personel = kisi.value(0, 0).toInt();
         const SqlRows acik = ziyaretler(personel, GecisSql::cikisAcik(personel, m_tarih), [](const QVariantList &r) {
             return !r[5].isNull() && r[5].toInt() == 0;
         });
         if (acik.isEmpty()) {
-            hareket(3, 10);
             GirisCikisKaydi k = kayit(personel, 1, 10);
             // The entry is placed the extra exit time before the exit, but never before
             // midnight of the exit's day: an exit soon after midnight keeps its date and
@@ -208,40 +206,39 @@ private:
             k.cikisvarmi = 1;
             k.ellegiris = 1;
             k.ellecikis = 1;
-            m_kayit.GirisCikisYaz(k);
-            return {true, 3, 10};
+            return yaz(3, 10, k);
         }
-        m_kayit.exec(GecisSql::cikisKapatir(saat(m_simdi), acik.value(acik.size() - 1, 0).toLongLong()));
-        hareket(3, 7);
-        return {true, 3, 7};
+        // The last open visit returned is the one this exit ends.
+        return yaz(3, 7, std::nullopt,
+                   {GecisSql::cikisKapatir(saat(m_simdi), acik.value(acik.size() - 1, 0).toLongLong())});
     }
 
     GecisSonucu tanimsizCihaz(int kartSahibi)
     {
-        hareket(5, 8);
+        std::optional<GirisCikisKaydi> k;
         if (m_o.settings.izinsizleriKaydet) {
-            GirisCikisKaydi k = kayit(kartSahibi, 0, 8);
-            k.cikisSaat = m_saat;
-            m_kayit.GirisCikisYaz(k);
+            k = kayit(kartSahibi, 0, 8);
+            k->cikisSaat = m_saat;
         }
-        return {true, 5, 8};
+        return yaz(5, 8, k);
     }
 
     // An entry, allowed or refused: the movement row, then always an entry/exit record.
     GecisSonucu giris(bool izinli, int mesaj, int personel)
     {
-        const int gecisdurum = izinli ? 1 : 2;
-        hareket(gecisdurum, mesaj);
         GirisCikisKaydi k = kayit(personel, izinli ? 1 : 0, mesaj);
         k.girisSaat = m_saat;
-        m_kayit.GirisCikisYaz(k);
-        return {true, gecisdurum, mesaj};
+        return yaz(izinli ? 1 : 2, mesaj, k);
     }
 
-    void hareket(int gecisdurum, int mesaj)
+    // Records the outcome: the movement row with the verdict, then the entry/exit
+    // record where one is due, after the writes that must come first.
+    GecisSonucu yaz(int gecisdurum, int mesaj, const std::optional<GirisCikisKaydi> &k,
+                    const QStringList &oncekiler = {})
     {
         const int izin = gecisdurum == 1 || gecisdurum == 3 ? 1 : 2;
-        m_kayit.HareketYaz(m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart);
+        m_kayit.HareketVeKayitYaz(oncekiler, m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart, k);
+        return {true, gecisdurum, mesaj};
     }
 
     GirisCikisKaydi kayit(int personel, int girisIzin, int mesaj) const

@@ -1,5 +1,6 @@
 #include "kayitlar.h"
 
+#include "dberror.h"
 #include "gecissql.h"
 #include "hareketgorunumu.h"
 #include "kararalici.h"
@@ -12,34 +13,60 @@
 QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi,
                                    const QTime &saat, const QDate &tarih, const QString &kartno)
 {
-    const SqlRows owner = select(GecisSql::isim(kartno));
-    const QString isim = owner.isEmpty()
-                             ? QStringLiteral("Tanımsız Kart")
-                             : owner.value(0, 1).toString() + QLatin1Char(' ') + owner.value(0, 2).toString();
-    exec(QStringLiteral("insert into hareketler (id, kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj)  "
-                          "Values(\"\", %1, %2, %3, %4, %5, %6, %7, %8) ")
-               .arg(sql::quote(kartno), sql::quote(isim), sql::quote(TarihMetni(tarih, m_o.form)),
-                    sql::quote(saat.toString(QStringLiteral("hh:mm:ss"))), sql::quote(cihazno),
-                    sql::quote(kapi < 0 ? QString() : QString::number(kapi)), sql::quote(gecisdurum),
-                    sql::quote(durummesaj)));
-    if (m_o.form == ProgramForm::Yonetim) {
-        if (m_o.hareketler) {
-            m_o.hareketler->refresh();
-            if (m_o.hareketler->rowCount() > m_o.hareketSilLimit) {
-                // LIMIT takes a bare number; this one comes from the settings as an int.
-                exec(QStringLiteral("delete from hareketler order by id limit %1").arg(qMax(0, m_o.hareketSilSayi)));
-                m_o.hareketler->refresh();
-            }
-        }
-        if (m_o.alici)
-            m_o.alici->cihazagonder(cihazno, gecisdurum);
-    } else if (m_o.alici) {
-        m_o.alici->cihazagonder(cihazno, izin, isim, kartno);
-    }
+    const QString isim = isimBul(kartno);
+    exec(hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim));
+    hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno);
     return isim;
 }
 
 void GecisKayitlari::GirisCikisYaz(const GirisCikisKaydi &k)
+{
+    exec(girisCikisSql(k));
+}
+
+QString GecisKayitlari::HareketVeKayitYaz(const QStringList &oncekiler, int cihazno, int gecisdurum, int izin,
+                                          int durummesaj, int kapi, const QTime &saat, const QDate &tarih,
+                                          const QString &kartno, const std::optional<GirisCikisKaydi> &kayit)
+{
+    const QString isim = isimBul(kartno);
+    QStringList statements = oncekiler;
+    statements << hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim);
+    if (kayit)
+        statements << girisCikisSql(*kayit);
+    try {
+        m_o.session.execAll(statements);
+    } catch (const DbError &e) {
+        // Only the record's failure comes after the movement row's verdict.
+        if (m_onBilgi)
+            m_onBilgi->yazildi(statements.join(QLatin1Char(';')));
+        if (kayit && e.sql() == statements.last())
+            hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno);
+        throw;
+    }
+    if (m_onBilgi)
+        m_onBilgi->yazildi(statements.join(QLatin1Char(';')));
+    hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno);
+    return isim;
+}
+
+QString GecisKayitlari::isimBul(const QString &kartno)
+{
+    const SqlRows owner = select(GecisSql::isim(kartno));
+    return owner.isEmpty() ? QStringLiteral("Tanımsız Kart")
+                           : owner.value(0, 1).toString() + QLatin1Char(' ') + owner.value(0, 2).toString();
+}
+
+QString GecisKayitlari::hareketSql(int cihazno, int gecisdurum, int durummesaj, int kapi, const QTime &saat,
+                                   const QDate &tarih, const QString &kartno, const QString &isim) const
+{
+    return QStringLiteral("insert into hareketler (id, kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, "
+                          "durummesaj)  Values(\"\", %1, %2, %3, %4, %5, %6, %7, %8) ")
+        .arg(sql::quote(kartno), sql::quote(isim), sql::quote(TarihMetni(tarih, m_o.form)),
+             sql::quote(saat.toString(QStringLiteral("hh:mm:ss"))), sql::quote(cihazno),
+             sql::quote(kapi < 0 ? QString() : QString::number(kapi)), sql::quote(gecisdurum), sql::quote(durummesaj));
+}
+
+QString GecisKayitlari::girisCikisSql(const GirisCikisKaydi &k) const
 {
     const auto saat = [this](const std::optional<QTime> &t) {
         return t ? SaatMetni(QTime(t->hour(), t->minute()), m_o.form) : QString();
@@ -58,10 +85,27 @@ void GecisKayitlari::GirisCikisYaz(const GirisCikisKaydi &k)
                                 sql::quote(k.ellegiris),
                                 sql::quote(k.ellecikis),
                                 sql::quote(k.mesaj)};
-    exec(QStringLiteral("insert into personel_giriscikis (id, personel_id, kartno, tarih, giris_saat, "
-                                    "cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj) "
-                                    "VALUES (")
-                     + values.join(QLatin1String(", ")) + QLatin1Char(')'));
+    return QStringLiteral("insert into personel_giriscikis (id, personel_id, kartno, tarih, giris_saat, cikis_saat, "
+                          "giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj) VALUES (")
+           + values.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+void GecisKayitlari::hareketSonrasi(int cihazno, int gecisdurum, int izin, const QString &isim, const QString &kartno)
+{
+    if (m_o.form == ProgramForm::Yonetim) {
+        if (m_o.hareketler) {
+            m_o.hareketler->refresh();
+            if (m_o.hareketler->rowCount() > m_o.hareketSilLimit) {
+                // LIMIT takes a bare number; this one comes from the settings as an int.
+                exec(QStringLiteral("delete from hareketler order by id limit %1").arg(qMax(0, m_o.hareketSilSayi)));
+                m_o.hareketler->refresh();
+            }
+        }
+        if (m_o.alici)
+            m_o.alici->cihazagonder(cihazno, gecisdurum);
+    } else if (m_o.alici) {
+        m_o.alici->cihazagonder(cihazno, izin, isim, kartno);
+    }
 }
 
 KapiBilgisi GecisKayitlari::KapiBul(int cihazno)

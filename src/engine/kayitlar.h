@@ -51,6 +51,14 @@ public:
     QString HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi, const QTime &saat,
                        const QDate &tarih, const QString &kartno);
     void GirisCikisYaz(const GirisCikisKaydi &kayit);
+    // The writes that end a pass, sent in one round trip: `oncekiler` (an exit's
+    // closing of the open visit), the movement-log row and, when given, the entry/exit
+    // record; then the live view and the verdict as HareketYaz has them. What is
+    // written, sent and thrown is what HareketYaz and GirisCikisYaz one after the
+    // other would write, send and throw.
+    QString HareketVeKayitYaz(const QStringList &oncekiler, int cihazno, int gecisdurum, int izin, int durummesaj,
+                              int kapi, const QTime &saat, const QDate &tarih, const QString &kartno,
+                              const std::optional<GirisCikisKaydi> &kayit);
     KapiBilgisi KapiBul(int cihazno);
     // Whether somebody is still inside the door whose entry terminal this is: the
     // door's newest allowed entry of the day has no exit.
@@ -61,6 +69,13 @@ public:
     void exec(const QString &sql);
 
 private:
+    QString isimBul(const QString &kartno);
+    QString hareketSql(int cihazno, int gecisdurum, int durummesaj, int kapi, const QTime &saat, const QDate &tarih,
+                       const QString &kartno, const QString &isim) const;
+    QString girisCikisSql(const GirisCikisKaydi &kayit) const;
+    // After the movement-log row: the live view and its trimming, then the verdict.
+    void hareketSonrasi(int cihazno, int gecisdurum, int izin, const QString &isim, const QString &kartno);
+
     const GecisOrtami &m_o;
     OnBilgi *m_onBilgi;
 };

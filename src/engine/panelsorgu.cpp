@@ -32,6 +32,20 @@ void PanelSqlSession::exec(const QString &sql)
     }
 }
 
+void PanelSqlSession::execAll(const QStringList &statements)
+{
+    QStringList rest = statements;
+    while (!rest.isEmpty()) {
+        int failedAt = -1;
+        int number = 0;
+        QString text;
+        if (runAll(rest, &failedAt, &number, &text))
+            return;
+        HataKaydet(rest.at(failedAt), number, m_clock.now());
+        rest = rest.mid(failedAt + 1);
+    }
+}
+
 void HataKaydet(const QString &sql, int code, const QDateTime &at)
 {
     IniFile log(ProgramFolder::file(QStringLiteral("Log.ini")));

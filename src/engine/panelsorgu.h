@@ -17,6 +17,9 @@ public:
     SqlRows select(const QString &sql) override;
     // SorguCalistir: runs a statement (or a script; the first failure stops the rest).
     void exec(const QString &sql) override;
+    // Statements in one round trip, each run as SorguCalistir runs one: a failed one
+    // is logged and the rest still run.
+    void execAll(const QStringList &statements) override;
 
 private:
     const Clock &m_clock;

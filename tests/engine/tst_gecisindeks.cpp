@@ -22,6 +22,11 @@ public:
         execs << sql;
         SqlSession::exec(sql);
     }
+    void execAll(const QStringList &statements) override
+    {
+        execs << statements;
+        SqlSession::execAll(statements);
+    }
     QStringList selects;
     QStringList execs;
 };

@@ -387,6 +387,33 @@ private Q_SLOTS:
         QCOMPARE(records().size(), 1);
     }
 
+    // When the entry/exit record cannot be written, the movement row and the verdict
+    // are there already, as when the two are written one after the other; the
+    // management program then stops with the error, the panel logs it.
+    void recordFailsAfterTheVerdict()
+    {
+        s().exec(QStringLiteral("rename table personel_giriscikis to personel_giriscikis_x"));
+        m_clock.set(QDateTime(QDate(2009, 6, 5), QTime(13, 0, 0))); // no window: allowed with 3
+        GecisOrtami y(s(), m_clock);
+        y.alici = &m_alici;
+        QVERIFY_THROWS_EXCEPTION(DbError, GecisKontrol(y, QStringLiteral("00001"), 1));
+        PanelSqlSession panel(m_db->db(), m_clock);
+        GecisOrtami o(panel, m_clock);
+        o.form = ProgramForm::Panel;
+        o.alici = &m_alici;
+        const GecisSonucu r = GecisKontrol(o, QStringLiteral("00001"), 1);
+        s().exec(QStringLiteral("rename table personel_giriscikis_x to personel_giriscikis"));
+
+        QCOMPARE(r.durummesaj, 3);
+        QCOMPARE(m_alici.kararlar.size(), 2);
+        QCOMPARE(m_alici.kararlar.at(0).gecisdurum, 1);
+        QCOMPARE(m_alici.kararlar.at(1).izin, 1);
+        QCOMPARE(s().select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt(), 2);
+        const IniFile log(m_db->folder() + QStringLiteral("Log.ini"));
+        QVERIFY(log.value(QStringLiteral("2009-06-05 13:00:00"), QStringLiteral("Sql_Text"))
+                    .startsWith(QLatin1String("insert into personel_giriscikis")));
+    }
+
     // The clipping of visits by breaks, the cases of a visit against the break
     // 10:30-10:45.
     void breaksTakenOut_data()

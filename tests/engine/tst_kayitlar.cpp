@@ -266,6 +266,34 @@ private Q_SLOTS:
         QCOMPARE(log.value(QStringLiteral("2009-06-05 14:05:09"), QStringLiteral("HataKodu")), QStringLiteral("1146"));
     }
 
+    // Statements sent in one round trip run as they would one by one: the management
+    // program's runner stops at the first failure and names it; the panel's logs it
+    // and runs the rest.
+    void statementsInOneRoundTrip()
+    {
+        const QStringList statements = {QStringLiteral("insert into grup (aciklama) values ('bir; iki')"),
+                                        QStringLiteral("insert into yok_boyle_tablo values (1)"),
+                                        QStringLiteral("insert into grup (aciklama) values ('üç')")};
+        try {
+            s().execAll(statements);
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), 1146);
+            QCOMPARE(e.sql(), statements.at(1));
+        }
+        QCOMPARE(count(QStringLiteral("grup")), 1);
+        QVERIFY(!QFile::exists(m_db->folder() + QStringLiteral("Log.ini")));
+
+        PanelSqlSession panel(m_db->db(), m_clock);
+        panel.execAll(statements);
+        QCOMPARE(count(QStringLiteral("grup")), 3);
+        const IniFile log(m_db->folder() + QStringLiteral("Log.ini"));
+        QCOMPARE(log.value(QStringLiteral("2009-06-05 14:05:09"), QStringLiteral("Sql_Text")), statements.at(1));
+
+        s().execAll({QStringLiteral("delete from grup where aciklama='üç'"), QStringLiteral("delete from grup")});
+        QCOMPARE(count(QStringLiteral("grup")), 0);
+    }
+
     // The management program's runner lets the failure travel to its caller.
     void managementThrows()
     {
