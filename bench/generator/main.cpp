@@ -86,7 +86,9 @@ struct Options
 class Rng
 {
 public:
-    explicit Rng(quint64 seed) : m_state(seed) {}
+    explicit Rng(quint64 seed)
+        : m_state(seed)
+    {}
     quint64 next()
     {
         quint64 z = (m_state += 0x9e3779b97f4a7c15ULL);
@@ -171,9 +173,18 @@ QString tuple(std::initializer_list<QString> values)
     return s;
 }
 
-QString q(const QString &v) { return sql::quote(v); }
-QString q(qint64 v) { return sql::quote(v); }
-QString hhmm(int minutes) { return QString::asprintf("%2.2d:%2.2d:00", minutes / 60, minutes % 60); }
+QString q(const QString &v)
+{
+    return sql::quote(v);
+}
+QString q(qint64 v)
+{
+    return sql::quote(v);
+}
+QString hhmm(int minutes)
+{
+    return QString::asprintf("%2.2d:%2.2d:00", minutes / 60, minutes % 60);
+}
 
 // The rules every group follows: three day types, chosen by the day of the week.
 struct Window
@@ -226,10 +237,10 @@ bool inBreak(int dayType, int minute)
     return false;
 }
 
-const QStringList kFirstNames = {"Ahmet", "Mehmet", "Ayşe", "Fatma", "Mustafa", "Emine", "Ali", "Hatice", "Hüseyin",
-                                 "Zeynep", "İbrahim", "Elif", "Çağrı", "Gül", "Murat", "Şule", "Özgür", "Derya"};
-const QStringList kSurnames = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Yıldız", "Yıldırım", "Öztürk", "Aydın",
-                               "Özdemir", "Arslan", "Doğan", "Kılıç", "Aslan", "Çetin", "Kara", "Koç", "Kurt"};
+const QStringList kFirstNames = {"Ahmet",  "Mehmet",  "Ayşe", "Fatma", "Mustafa", "Emine", "Ali",  "Hatice", "Hüseyin",
+                                 "Zeynep", "İbrahim", "Elif", "Çağrı", "Gül",     "Murat", "Şule", "Özgür",  "Derya"};
+const QStringList kSurnames = {"Yılmaz",  "Kaya",   "Demir", "Şahin", "Çelik", "Yıldız", "Yıldırım", "Öztürk", "Aydın",
+                               "Özdemir", "Arslan", "Doğan", "Kılıç", "Aslan", "Çetin",  "Kara",     "Koç",    "Kurt"};
 
 QString cardOf(int person, int persons)
 {
@@ -240,7 +251,10 @@ QString cardOf(int person, int persons)
 class Generator
 {
 public:
-    Generator(QSqlDatabase &db, const Options &o) : m_db(db), m_o(o) {}
+    Generator(QSqlDatabase &db, const Options &o)
+        : m_db(db)
+        , m_o(o)
+    {}
 
     void run()
     {
@@ -254,8 +268,7 @@ public:
     }
 
 private:
-    template<class F>
-    void step(const char *what, F f)
+    template<class F> void step(const char *what, F f)
     {
         QElapsedTimer t;
         t.start();
@@ -273,7 +286,8 @@ private:
         } tables[] = {
             {"kodlar_sirket", {"Merkez", "Fabrika"}},
             {"kodlar_departman", {"Üretim", "Depo", "Kalite", "İdari İşler", "Bakım"}},
-            {"kodlar_bolum", {"Montaj", "Boya", "Paketleme", "Sevkiyat", "Muhasebe", "İnsan Kaynakları", "Satış", "Ar-Ge"}},
+            {"kodlar_bolum",
+             {"Montaj", "Boya", "Paketleme", "Sevkiyat", "Muhasebe", "İnsan Kaynakları", "Satış", "Ar-Ge"}},
         };
         for (const auto &t : tables) {
             BatchInsert b(m_db, QStringLiteral("insert into %1 (id, aciklama)").arg(QLatin1String(t.table)));
@@ -290,14 +304,15 @@ private:
             grup.add(tuple({q(g), q(QStringLiteral("Grup %1").arg(g))}));
         grup.flush();
         BatchInsert gun(m_db, QStringLiteral("insert into gun (id, aciklama, gun_donum)"));
-        BatchInsert detay(m_db, QStringLiteral("insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi)"));
+        BatchInsert detay(m_db,
+                          QStringLiteral("insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi)"));
         BatchInsert mola(m_db, QStringLiteral("insert into mola (gun_id, basla, bitis)"));
         for (int i = 0; i < int(dayTypes().size()); ++i) {
             const DayType &d = dayTypes()[i];
             gun.add(tuple({q(i + 1), q(QString::fromUtf8(d.name)), q(hhmm(0))}));
             for (const Window &w : d.windows)
-                detay.add(tuple({q(i + 1), q(w.tip), q(hhmm(w.basla)), q(hhmm(w.bitis)), q(hhmm(w.sure)),
-                                 q(w.girisSayisi)}));
+                detay.add(
+                    tuple({q(i + 1), q(w.tip), q(hhmm(w.basla)), q(hhmm(w.bitis)), q(hhmm(w.sure)), q(w.girisSayisi)}));
             for (const Break &b : d.breaks)
                 mola.add(tuple({q(i + 1), q(hhmm(b.basla)), q(hhmm(b.bitis))}));
         }
@@ -344,8 +359,8 @@ private:
                 if (r.below(100) != 0)
                     continue;
                 const bool byCount = r.below(2) == 0;
-                b.add(tuple({q(p), q(byCount ? 1 : 2), q(hhmm(9 * 60)), q(hhmm(11 * 60 + 59)), q(hhmm(byCount ? 0 : 45)),
-                             q(byCount ? 5 : 0), q(d.toString(Qt::ISODate)), q(0)}));
+                b.add(tuple({q(p), q(byCount ? 1 : 2), q(hhmm(9 * 60)), q(hhmm(11 * 60 + 59)),
+                             q(hhmm(byCount ? 0 : 45)), q(byCount ? 5 : 0), q(d.toString(Qt::ISODate)), q(0)}));
             }
         }
         b.flush();
@@ -353,14 +368,16 @@ private:
 
     void doors()
     {
-        BatchInsert cihaz(m_db, QStringLiteral("insert into cihazlar (id, cihazno, makineno, ipadres, ipport, cihazadi, "
-                                               "baglantitipi, aktif)"));
+        BatchInsert cihaz(m_db,
+                          QStringLiteral("insert into cihazlar (id, cihazno, makineno, ipadres, ipport, cihazadi, "
+                                         "baglantitipi, aktif)"));
         BatchInsert kapi(m_db, QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id)"));
         for (int d = 1; d <= m_o.doors; ++d) {
             for (int side = 0; side < 2; ++side) {
                 const int no = 2 * d - 1 + side;
-                cihaz.add(tuple({q(no), q(no), q(1), q(QStringLiteral("192.168.1.%1").arg(100 + no)), q(4370),
-                                 q(QStringLiteral("Kapı %1 %2").arg(d).arg(side == 0 ? "Giriş" : "Çıkış")), q(1), q(1)}));
+                cihaz.add(
+                    tuple({q(no), q(no), q(1), q(QStringLiteral("192.168.1.%1").arg(100 + no)), q(4370),
+                           q(QStringLiteral("Kapı %1 %2").arg(d).arg(side == 0 ? "Giriş" : "Çıkış")), q(1), q(1)}));
             }
             kapi.add(tuple({q(d), q(QStringLiteral("WC %1").arg(d)), q(2 * d - 1), q(2 * d)}));
         }
@@ -395,8 +412,9 @@ private:
             QString text;
         };
         std::vector<Row> day;
-        BatchInsert b(m_db, QStringLiteral("insert into personel_giriscikis (personel_id, kartno, tarih, giris_saat, "
-                                           "cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj)"));
+        BatchInsert b(m_db,
+                      QStringLiteral("insert into personel_giriscikis (personel_id, kartno, tarih, giris_saat, "
+                                     "cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj)"));
         const int from = 7 * 60 + 30, span = 11 * 60;
         for (QDate d = m_o.firstRecordDay(); d <= m_o.end; d = d.addDays(1)) {
             const QString date = q(d.toString(Qt::ISODate));
@@ -495,8 +513,8 @@ int generate(const Options &o)
         const qint64 removed = s.execAffected(QStringLiteral("delete from personel_giriscikis where tarih>%1")
                                                   .arg(sql::quote(o.end.toString(Qt::ISODate))));
         s.exec(QStringLiteral("truncate hareketler"));
-        out() << "reusing " << o.conn.database << " (" << o.describe() << ", "
-              << marker(s, QStringLiteral("records")) << " entry/exit records";
+        out() << "reusing " << o.conn.database << " (" << o.describe() << ", " << marker(s, QStringLiteral("records"))
+              << " entry/exit records";
         if (removed > 0)
             out() << ", " << removed << " later records removed";
         out() << ")" << Qt::endl;
@@ -525,7 +543,8 @@ int generate(const Options &o)
 
     Generator g(db, o);
     g.run();
-    const QString insert = QStringLiteral("insert into %1 (name, value) values (%2, %3)").arg(QLatin1String(kMarkerTable));
+    const QString insert
+        = QStringLiteral("insert into %1 (name, value) values (%2, %3)").arg(QLatin1String(kMarkerTable));
     s.exec(insert.arg(sql::quote(QStringLiteral("parameters")), sql::quote(o.describe())));
     s.exec(insert.arg(sql::quote(QStringLiteral("records")), sql::quote(g.m_records)));
     s.exec(insert.arg(sql::quote(QStringLiteral("complete")), sql::quote(1)));
@@ -541,16 +560,16 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("sorvani-bench-gen"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(
-        QStringLiteral("Fills a database with deterministic benchmark data: persons with cards, groups, three day types "
-                       "(windows by count and by time, breaks), a calendar plan for a year, personal exceptions, doors "
-                       "with entry and exit terminals, and DAYS days of entry/exit records ending on END. A database "
-                       "with none of the system's tables is created at the current schema. Without --reuse the "
-                       "generated tables are emptied and filled again; a database holding personnel that the "
-                       "generator did not make is left alone unless --force is given."));
+    p.setApplicationDescription(QStringLiteral(
+        "Fills a database with deterministic benchmark data: persons with cards, groups, three day types "
+        "(windows by count and by time, breaks), a calendar plan for a year, personal exceptions, doors "
+        "with entry and exit terminals, and DAYS days of entry/exit records ending on END. A database "
+        "with none of the system's tables is created at the current schema. Without --reuse the "
+        "generated tables are emptied and filled again; a database holding personnel that the "
+        "generator did not make is left alone unless --force is given."));
     p.addHelpOption();
     const QString defaultPort = qEnvironmentVariableIsSet("SORVANI_DB_PORT") ? qEnvironmentVariable("SORVANI_DB_PORT")
-                                                                              : QStringLiteral("3391");
+                                                                             : QStringLiteral("3391");
     const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Database host (127.0.0.1)."),
                                     QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port ($SORVANI_DB_PORT, else 3391)."),
@@ -559,8 +578,9 @@ int main(int argc, char *argv[])
                                   QStringLiteral("root"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password (vuq)."),
                                       QStringLiteral("PASSWORD"), QStringLiteral("vuq"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Database, created when missing (bench)."),
-                                      QStringLiteral("NAME"), QStringLiteral("bench"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Database, created when missing (bench)."), QStringLiteral("NAME"),
+                                      QStringLiteral("bench"));
     const QCommandLineOption persons(QStringLiteral("persons"), QStringLiteral("Number of persons (2000)."),
                                      QStringLiteral("N"), QStringLiteral("2000"));
     const QCommandLineOption groups(QStringLiteral("groups"), QStringLiteral("Number of groups (4)."),
@@ -572,8 +592,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("Year of the calendar plans (2024)."),
                                   QStringLiteral("YEAR"), QStringLiteral("2024"));
     const QCommandLineOption days(QStringLiteral("days"),
-                                  QStringLiteral("Days of entry/exit records, ending on END (365)."), QStringLiteral("DAYS"),
-                                  QStringLiteral("365"));
+                                  QStringLiteral("Days of entry/exit records, ending on END (365)."),
+                                  QStringLiteral("DAYS"), QStringLiteral("365"));
     const QCommandLineOption end(QStringLiteral("end"),
                                  QStringLiteral("Last day of the records, yyyy-mm-dd (the last day of YEAR)."),
                                  QStringLiteral("END"));
@@ -586,7 +606,8 @@ int main(int argc, char *argv[])
                                                   "removed so that it is as generated."));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Replace the data of a database that this generator did not fill."));
-    p.addOptions({server, port, user, password, database, persons, groups, doors, year, days, end, visits, reuse, force});
+    p.addOptions(
+        {server, port, user, password, database, persons, groups, doors, year, days, end, visits, reuse, force});
     p.process(app);
 
     Options o;

@@ -40,7 +40,9 @@ QTextStream &out()
 class Rng
 {
 public:
-    explicit Rng(quint64 seed) : m_state(seed) {}
+    explicit Rng(quint64 seed)
+        : m_state(seed)
+    {}
     int below(int n)
     {
         quint64 z = (m_state += 0x9e3779b97f4a7c15ULL);
@@ -137,7 +139,7 @@ public:
         if (form == ProgramForm::Yonetim)
             m_ortam.hareketler = &m_view;
         const SqlRows p = m_session->select(QStringLiteral("select value from bench_generator where name=%1")
-                                               .arg(sql::quote(QStringLiteral("parameters"))));
+                                                .arg(sql::quote(QStringLiteral("parameters"))));
         if (p.isEmpty())
             throw DbError(0, QStringLiteral("%1 was not filled by sorvani-bench-gen").arg(params.database));
         for (const QString &kv : p.value(0, 0).toString().split(QLatin1Char(' '))) {
@@ -147,8 +149,8 @@ public:
         const SqlRows cards = m_session->select(QStringLiteral("select kartno from personel_kartlari order by id"));
         for (int i = 0; i < cards.size(); ++i)
             m_cards << cards.value(i, 0).toString();
-        const SqlRows doors =
-            m_session->select(QStringLiteral("select giris_cihaz_id, cikis_cihaz_id from kapilar order by id"));
+        const SqlRows doors
+            = m_session->select(QStringLiteral("select giris_cihaz_id, cikis_cihaz_id from kapilar order by id"));
         for (int i = 0; i < doors.size(); ++i)
             m_doors.push_back({doors.value(i, 0).toInt(), doors.value(i, 1).toInt()});
     }
@@ -201,8 +203,8 @@ std::vector<Pass> scenario(const Target &t, int count)
         const int roll = r.below(100);
         const int door = r.below(int(t.m_doors.size()));
         if (roll < 2) {
-            passes.push_back({at, QStringLiteral("9%1").arg(r.below(10000), 4, 10, QLatin1Char('0')),
-                              t.m_doors[door].giris});
+            passes.push_back(
+                {at, QStringLiteral("9%1").arg(r.below(10000), 4, 10, QLatin1Char('0')), t.m_doors[door].giris});
         } else if (roll < 3) {
             passes.push_back({at, t.m_cards.at(r.below(int(t.m_cards.size()))), 200});
         } else {
@@ -232,7 +234,7 @@ int main(int argc, char *argv[])
     p.setApplicationDescription(QStringLiteral("Times passes judged against a database of sorvani-bench-gen."));
     p.addHelpOption();
     const QString defaultPort = qEnvironmentVariableIsSet("SORVANI_DB_PORT") ? qEnvironmentVariable("SORVANI_DB_PORT")
-                                                                              : QStringLiteral("3391");
+                                                                             : QStringLiteral("3391");
     const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Database host."), QStringLiteral("HOST"),
                                     QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port."), QStringLiteral("PORT"), defaultPort);

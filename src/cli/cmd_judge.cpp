@@ -50,8 +50,8 @@ int runJudge(const QStringList &arguments)
     if (!db.isValid())
         return 1;
 
-    std::unique_ptr<SqlSession> session = panel ? std::make_unique<PanelSqlSession>(db, *clock)
-                                                : std::make_unique<SqlSession>(db);
+    std::unique_ptr<SqlSession> session
+        = panel ? std::make_unique<PanelSqlSession>(db, *clock) : std::make_unique<SqlSession>(db);
     SqlHareketGorunumu hareketler(*session);
     GecisOrtami ortam(*session, *clock);
     ortam.form = panel ? ProgramForm::Panel : ProgramForm::Yonetim;

@@ -27,7 +27,6 @@ struct Kural
 // The visit list holds this many visits; further visits count as empty ones.
 constexpr int kZiyaretListesi = 999;
 
-
 // One evaluation: the working values of a single pass.
 class Degerlendirme
 {
@@ -51,7 +50,8 @@ public:
     GecisSonucu run()
     {
         if (m_o.onOkuma)
-            m_onBilgi = OnBilgi::oku(m_s, {m_tamKart, m_kart, m_cihazno, m_tarih, m_saatMetni, m_o.settings.kapiKontrol});
+            m_onBilgi
+                = OnBilgi::oku(m_s, {m_tamKart, m_kart, m_cihazno, m_tarih, m_saatMetni, m_o.settings.kapiKontrol});
         const SqlRows sahip = sec(GecisSql::kartSahibi(m_tamKart));
         if (m_o.form == ProgramForm::Panel && sahip.failed() && sahip.errorNumber() >= 1)
             return {};
@@ -59,9 +59,12 @@ public:
         const KapiBilgisi kapi = m_kayit.KapiBul(m_cihazno);
         m_kapi = kapi.kapi;
         switch (kapi.yon) {
-        case 1: return girisTerminali(kartSahibi);
-        case 2: return cikisTerminali();
-        default: return tanimsizCihaz(kartSahibi);
+        case 1:
+            return girisTerminali(kartSahibi);
+        case 2:
+            return cikisTerminali();
+        default:
+            return tanimsizCihaz(kartSahibi);
         }
     }
 
@@ -122,15 +125,14 @@ private:
     // The rows of one of the record statements of this pass: from the person's visits
     // of today read ahead, picked as the statement's conditions pick them (giris_izin
     // is 1 in all of them), or else from the server.
-    template<class Kosul>
-    SqlRows ziyaretler(int personel, const QString &sql, Kosul kosul)
+    template<class Kosul> SqlRows ziyaretler(int personel, const QString &sql, Kosul kosul)
     {
         const QVector<QVariantList> *bugun = m_onBilgi.ziyaretler(personel, m_tarih);
         if (!bugun)
             return m_s.select(sql);
         SqlRows rows;
-        rows.m_columns = {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris",
-                          "ellecikis"};
+        rows.m_columns
+            = {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris", "ellecikis"};
         for (const QVariantList &r : *bugun) {
             if (kosul(r))
                 rows.m_rows.append(r);
@@ -167,10 +169,10 @@ private:
     {
         const QString basla = saat(kural.basla), bitis = saat(kural.bitis);
         const int from = saniye(basla), to = saniye(bitis);
-        SqlRows rows = ziyaretler(personel, GecisSql::kullanim(personel, m_tarih, basla, bitis),
-                                  [&](const QVariantList &r) {
-                                      return !r[2].isNull() && saniye(r[2]) >= from && saniye(r[2]) <= to;
-                                  });
+        SqlRows rows
+            = ziyaretler(personel, GecisSql::kullanim(personel, m_tarih, basla, bitis), [&](const QVariantList &r) {
+                  return !r[2].isNull() && saniye(r[2]) >= from && saniye(r[2]) <= to;
+              });
         // Which visits fill the list depends on the server's order when there are more.
         if (rows.size() > kZiyaretListesi && m_onBilgi.ziyaretler(personel, m_tarih))
             rows = m_s.select(GecisSql::kullanim(personel, m_tarih, basla, bitis));
@@ -193,9 +195,8 @@ private:
             return yaz(4, 6, k);
         }
         const int personel = kisi.value(0, 0).toInt();
-        const SqlRows acik = ziyaretler(personel, GecisSql::cikisAcik(personel, m_tarih), [](const QVariantList &r) {
-            return !r[5].isNull() && r[5].toInt() == 0;
-        });
+        const SqlRows acik = ziyaretler(personel, GecisSql::cikisAcik(personel, m_tarih),
+                                        [](const QVariantList &r) { return !r[5].isNull() && r[5].toInt() == 0; });
         if (acik.isEmpty()) {
             GirisCikisKaydi k = kayit(personel, 1, 10);
             // The entry is placed the extra exit time before the exit, but never before

@@ -14,7 +14,10 @@ class SqlSession;
 // terminal, and the live movement view that the log's trimming counts.
 struct GecisOrtami
 {
-    GecisOrtami(SqlSession &session_, const Clock &clock_) : session(session_), clock(clock_) {}
+    GecisOrtami(SqlSession &session_, const Clock &clock_)
+        : session(session_)
+        , clock(clock_)
+    {}
 
     SqlSession &session;
     const Clock &clock;

@@ -19,7 +19,9 @@ public:
 class DataSetHareketGorunumu final : public HareketGorunumu
 {
 public:
-    explicit DataSetHareketGorunumu(DataSet &harekettable) : m_dataSet(harekettable) {}
+    explicit DataSetHareketGorunumu(DataSet &harekettable)
+        : m_dataSet(harekettable)
+    {}
     void refresh() override;
     int rowCount() override;
 
@@ -31,7 +33,9 @@ private:
 class SqlHareketGorunumu final : public HareketGorunumu
 {
 public:
-    explicit SqlHareketGorunumu(SqlSession &session) : m_session(session) {}
+    explicit SqlHareketGorunumu(SqlSession &session)
+        : m_session(session)
+    {}
     void refresh() override;
     int rowCount() override { return m_rows; }
 

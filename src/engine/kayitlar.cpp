@@ -10,8 +10,8 @@
 
 #include <QStringList>
 
-QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi,
-                                   const QTime &saat, const QDate &tarih, const QString &kartno)
+QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi, const QTime &saat,
+                                   const QDate &tarih, const QString &kartno)
 {
     const QString isim = isimBul(kartno);
     exec(hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim));
@@ -71,7 +71,9 @@ QString GecisKayitlari::girisCikisSql(const GirisCikisKaydi &k) const
     const auto saat = [this](const std::optional<QTime> &t) {
         return t ? SaatMetni(QTime(t->hour(), t->minute()), m_o.form) : QString();
     };
-    const auto sayi = [](int v) { return v < 0 ? QString() : QString::number(v); };
+    const auto sayi = [](int v) {
+        return v < 0 ? QString() : QString::number(v);
+    };
     const QStringList values = {QStringLiteral("\"\""),
                                 sql::quote(sayi(k.personelId)),
                                 sql::quote(k.kartno),

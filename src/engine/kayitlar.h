@@ -42,7 +42,10 @@ class GecisKayitlari
 {
 public:
     // With `onBilgi`, lookups that a pass has already read ahead are answered from it.
-    explicit GecisKayitlari(const GecisOrtami &ortam, OnBilgi *onBilgi = nullptr) : m_o(ortam), m_onBilgi(onBilgi) {}
+    explicit GecisKayitlari(const GecisOrtami &ortam, OnBilgi *onBilgi = nullptr)
+        : m_o(ortam)
+        , m_onBilgi(onBilgi)
+    {}
 
     // Appends one row to the movement log and hands the verdict to the receiver. `kapi`
     // below 0 means no door. In the management program the live view is refreshed and

@@ -40,8 +40,7 @@ QString OnBilgi::sql(const Girdi &g)
     const QString tarih = quote(g.tarih);
     const QString cihaz = quote(g.cihazno);
     QStringList parts = {
-        parca("P",
-              {"p.id", "p.kartno", "p.hesap_kod", "p.adi", "p.soyadi", "g.id", "g.aciklama", "pl.id", "pl.gun_id"},
+        parca("P", {"p.id", "p.kartno", "p.hesap_kod", "p.adi", "p.soyadi", "g.id", "g.aciklama", "pl.id", "pl.gun_id"},
               QStringLiteral("from personel_kartlari p left join grup g on g.id=ifnull(p.hesap_kod, 0) left join plan "
                              "pl on pl.grup_id=ifnull(p.hesap_kod, 0) and pl.tarih=%1 where p.kartno=%2")
                   .arg(tarih, kart)),
@@ -119,8 +118,7 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
     // Doors, and who is inside the door of this entry terminal.
     const QVector<QVariantList> giris = byTag.value(u'B');
     o.ekle(GecisSql::kapiGiris(g.cihazno), QStringLiteral("kapilar"), {"id", "giris_cihaz_id"}, giris);
-    o.ekle(GecisSql::kapiCikis(g.cihazno), QStringLiteral("kapilar"), {"id", "giris_cihaz_id"},
-           byTag.value(u'C'));
+    o.ekle(GecisSql::kapiCikis(g.cihazno), QStringLiteral("kapilar"), {"id", "giris_cihaz_id"}, byTag.value(u'C'));
     o.ekle(GecisSql::kapiDoluKapi(g.cihazno), QStringLiteral("kapilar"), {"id"}, sutunlar(giris, 0, 1));
     // The newest allowed entry of today at the terminal's door, when it has one door.
     if (g.kapiKontrol && giris.size() == 1) {

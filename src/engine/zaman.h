@@ -22,13 +22,19 @@ QString SaatDakika(double days);
 QString SaatDakika(const QTime &time);
 
 // hh × 60 + mm, the seconds dropped.
-inline int dakika(const QTime &time) { return time.isValid() ? time.hour() * 60 + time.minute() : 0; }
+inline int dakika(const QTime &time)
+{
+    return time.isValid() ? time.hour() * 60 + time.minute() : 0;
+}
 // A TIME column's value in seconds. The server sends TIME as text ("14:05:09"),
 // whose hours may pass 23 or carry a sign ("-00:10:30" is -630); NULL and text that
 // is no time give 0.
 int saniye(const QVariant &value);
 // The same in whole minutes, the seconds dropped ("-00:10:30" is -10).
-inline int dakika(const QVariant &value) { return saniye(value) / 60; }
+inline int dakika(const QVariant &value)
+{
+    return saniye(value) / 60;
+}
 // A minutes value back to the time of day (m div 60 hours, m mod 60 minutes).
 QTime dakikaSaat(int minutes);
 // A minutes value as "hh:mm:00", the form a TIME column takes; hours may pass 23

@@ -66,8 +66,8 @@ private:
     // Tables read whole are named with the statement that reads them.
     QStringList fullScans(const QString &sql)
     {
-        static const QStringList watched = {"personel_giriscikis", "plan",      "gun_detay",
-                                            "mola",                "ozel_plan", "personel_kartlari"};
+        static const QStringList watched
+            = {"personel_giriscikis", "plan", "gun_detay", "mola", "ozel_plan", "personel_kartlari"};
         const SqlRows plan = s().select(QStringLiteral("explain ") + sql);
         QStringList out;
         for (int i = 0; i < plan.size(); ++i) {

@@ -136,6 +136,7 @@ private Q_SLOTS:
             QStringList changed;
         };
         const QTime t1130(11, 30, 20);
+        // clang-format off
         const QList<Case> cases = {
             // Counting by entries: visits belong to the window of their exit.
             {"entries used up",
@@ -224,6 +225,7 @@ private Q_SLOTS:
             {"terminal of no door, recorded", {}, "izinsiz", "00001", 9, QTime(10, 12, 40), 5, 8, 0,
              {"1|00001|00:00|10:12|0|0|0|0|0|8"}},
         };
+        // clang-format on
         for (const Case &c : cases)
             QTest::newRow(c.name) << c.setup << QString::fromLatin1(c.ayar) << QString::fromUtf8(c.kart) << c.cihaz
                                   << c.saat << c.gecisdurum << c.durummesaj << c.kapi << c.changed;
@@ -242,11 +244,11 @@ private Q_SLOTS:
         QFETCH(QStringList, changed);
 
         // Each form with its lookups read ahead in one round trip, and one by one.
-        for (const auto &[form, onOkuma] : {std::pair{ProgramForm::Yonetim, true}, std::pair{ProgramForm::Yonetim, false},
-                                            std::pair{ProgramForm::Panel, true}, std::pair{ProgramForm::Panel, false}}) {
-            const QString formName = QStringLiteral("%1, %2")
-                                         .arg(form == ProgramForm::Yonetim ? "management" : "panel",
-                                              onOkuma ? "read ahead" : "one by one");
+        for (const auto &[form, onOkuma] :
+             {std::pair{ProgramForm::Yonetim, true}, std::pair{ProgramForm::Yonetim, false},
+              std::pair{ProgramForm::Panel, true}, std::pair{ProgramForm::Panel, false}}) {
+            const QString formName = QStringLiteral("%1, %2").arg(form == ProgramForm::Yonetim ? "management" : "panel",
+                                                                  onOkuma ? "read ahead" : "one by one");
             init();
             for (const QString &sql : setup)
                 s().exec(sql);

@@ -48,7 +48,8 @@ private:
     {
         QStringList values;
         for (int i = 0; i < rows; ++i)
-            values << QStringLiteral("(%1, %2)").arg(sql::quote(QStringLiteral("k%1").arg(i)), sql::quote("2009-06-05"));
+            values
+                << QStringLiteral("(%1, %2)").arg(sql::quote(QStringLiteral("k%1").arg(i)), sql::quote("2009-06-05"));
         if (!values.isEmpty())
             s().exec(QStringLiteral("insert into hareketler (kartno, tarih) values ") + values.join(QLatin1Char(',')));
     }
@@ -109,12 +110,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("storedKapi");
         QTest::newRow("management, known card of 16 characters")
-            << int(ProgramForm::Yonetim) << "1234567890ABCDEF" << 3 << "Çağrı Işık" << "1234567890ABCDE" << 3;
+            << int(ProgramForm::Yonetim) << "1234567890ABCDEF" << 3 << "Çağrı Işık"
+            << "1234567890ABCDE" << 3;
         QTest::newRow("management, unknown card, no door")
-            << int(ProgramForm::Yonetim) << "00042" << -1 << "Tanımsız Kart" << "00042" << 0;
-        QTest::newRow("panel, known card") << int(ProgramForm::Panel) << "00007" << 2 << "Ali Kaya" << "00007" << 2;
+            << int(ProgramForm::Yonetim) << "00042" << -1 << "Tanımsız Kart"
+            << "00042" << 0;
+        QTest::newRow("panel, known card") << int(ProgramForm::Panel) << "00007" << 2 << "Ali Kaya"
+                                           << "00007" << 2;
         QTest::newRow("panel, card with quotes and backslash")
-            << int(ProgramForm::Panel) << "a\"b'c\\d" << 1 << "Tanımsız Kart" << "a\"b'c\\d" << 1;
+            << int(ProgramForm::Panel) << "a\"b'c\\d" << 1 << "Tanımsız Kart"
+            << "a\"b'c\\d" << 1;
     }
     void movementRow()
     {
@@ -176,8 +181,8 @@ private Q_SLOTS:
         const QString columns = QStringLiteral("select personel_id, kartno, tarih, giris_saat, cikis_saat, giris_izin, "
                                                "cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj from "
                                                "personel_giriscikis where id=%1");
-        QCOMPARE(row(columns.arg(1)), (QVariantList{12, "1234567890ABCDE", QDate(2009, 6, 5), "14:05:00", "00:00:00",
-                                                    1, 0, 4, 0, 0, 0, 7}));
+        QCOMPARE(row(columns.arg(1)),
+                 (QVariantList{12, "1234567890ABCDE", QDate(2009, 6, 5), "14:05:00", "00:00:00", 1, 0, 4, 0, 0, 0, 7}));
         QCOMPARE(row(columns.arg(2)),
                  (QVariantList{0, "9", QDate(2009, 6, 5), "00:00:00", "09:01:00", 0, 0, 0, 1, 1, 1, 6}));
     }

@@ -42,13 +42,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pad");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1A") << "1A" << "0" << 6 << "000026";
-        QTest::newRow("lower case") << "ff" << "0" << 3 << "255";
-        QTest::newRow("last ten of twelve") << "FF0000000001" << "0" << 10 << "0000000001";
-        QTest::newRow("ten digits") << "FFFFFFFFFF" << "0" << 20 << "00000001099511627775";
-        QTest::newRow("cut to width") << "FFFF" << "0" << 3 << "535";
-        QTest::newRow("other characters take a place") << "1G" << "0" << 4 << "0016";
-        QTest::newRow("first pad character") << "A" << "*#" << 4 << "**10";
+        QTest::newRow("1A") << "1A"
+                            << "0" << 6 << "000026";
+        QTest::newRow("lower case") << "ff"
+                                    << "0" << 3 << "255";
+        QTest::newRow("last ten of twelve") << "FF0000000001"
+                                            << "0" << 10 << "0000000001";
+        QTest::newRow("ten digits") << "FFFFFFFFFF"
+                                    << "0" << 20 << "00000001099511627775";
+        QTest::newRow("cut to width") << "FFFF"
+                                      << "0" << 3 << "535";
+        QTest::newRow("other characters take a place") << "1G"
+                                                       << "0" << 4 << "0016";
+        QTest::newRow("first pad character") << "A"
+                                             << "*#" << 4 << "**10";
     }
     void hextodec()
     {
@@ -65,12 +72,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("middle") << "a;b;c" << ";" << 1 << "b";
-        QTest::newRow("past the end") << "a;b;c" << ";" << 3 << "";
-        QTest::newRow("negative") << "a;b;c" << ";" << -1 << "";
-        QTest::newRow("empty part") << "a;;c" << ";" << 1 << "";
-        QTest::newRow("line breaks split too") << "a\r\nb;c" << ";" << 2 << "c";
-        QTest::newRow("longer separator") << "10::20::30" << "::" << 2 << "30";
+        QTest::newRow("middle") << "a;b;c"
+                                << ";" << 1 << "b";
+        QTest::newRow("past the end") << "a;b;c"
+                                      << ";" << 3 << "";
+        QTest::newRow("negative") << "a;b;c"
+                                  << ";" << -1 << "";
+        QTest::newRow("empty part") << "a;;c"
+                                    << ";" << 1 << "";
+        QTest::newRow("line breaks split too") << "a\r\nb;c"
+                                               << ";" << 2 << "c";
+        QTest::newRow("longer separator") << "10::20::30"
+                                          << "::" << 2 << "30";
     }
     void parcaAl()
     {
