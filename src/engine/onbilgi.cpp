@@ -92,7 +92,7 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
     const QVector<QVariantList> p = byTag.value(u'P');
     const QVector<QVariantList> kisi = p.isEmpty() ? QVector<QVariantList>() : QVector<QVariantList>{p.first()};
     o.ekle(GecisSql::kisiGiris(g.kart), QStringLiteral("personel_kartlari"), {"id", "hesap_kod"},
-           {kisi.isEmpty() ? QVector<QVariantList>() : QVector<QVariantList>{{kisi[0][0], kisi[0][2]}}});
+           kisi.isEmpty() ? QVector<QVariantList>() : QVector<QVariantList>{{kisi[0][0], kisi[0][2]}});
     o.ekle(GecisSql::kisiCikis(g.kart), QStringLiteral("personel_kartlari"), {"id", "hesap_kod"},
            o.m_cevaplar.value(GecisSql::kisiGiris(g.kart)).rows.m_rows);
     o.ekle(GecisSql::isim(g.kart), QStringLiteral("personel_kartlari"), {"id", "adi", "soyadi", "kartno"},
