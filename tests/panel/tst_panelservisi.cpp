@@ -1,11 +1,13 @@
 #include "panelortami.h"
+#include "simulatedterminal.h"
 
 #include <QProcess>
 #include <QtTest>
 
 #include <csignal>
 
-// `sorvanipanel --service` as a server runs it.
+// `sorvanipanel --service` as a server runs it. The panel is another process, so the
+// simulated terminal runs on this test's own thread.
 class tst_PanelServisi : public QObject
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ private:
         QElapsedTimer t;
         t.start();
         while (!cikti.contains(aranan) && t.elapsed() < ms) {
-            p.waitForReadyRead(100);
+            QTest::qWait(20);
             cikti += p.readAllStandardOutput();
         }
         return cikti.contains(aranan);
@@ -40,7 +42,11 @@ private Q_SLOTS:
         QFETCH(int, sinyal);
         PanelOrtami o(m_db);
         o.kurallar();
-        TerminalThread *giris = o.cihazEkle(1);
+        SimulatedTerminal giris;
+        QVERIFY(giris.start());
+        QStringList etkinlik;
+        connect(&giris, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, giris.port());
         o.cihazEkle(2, PanelOrtami::kapaliPort());
 
         QProcess p;
@@ -53,23 +59,23 @@ private Q_SLOTS:
         // A second panel of the same name does not start.
         QProcess ikinci;
         ikinci.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
-        QVERIFY(ikinci.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(ikinci.state() == QProcess::NotRunning, 10000);
         QCOMPARE(ikinci.exitCode(), 1);
         QVERIFY(ikinci.readAllStandardError().contains("runs already"));
 
-        QTRY_VERIFY(giris->activity().contains(QStringLiteral("subscribe 32767")));
-        QVERIFY(giris->swipe(QStringLiteral("504")));
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
+        QVERIFY(giris.swipe(QStringLiteral("504")));
         QVERIFY2(satirBekle(p, cikti, "karar cihaz=1 izin=1 kart=\"00504\" isim=\"Ali Veli\"\n"), cikti.constData());
-        QTRY_VERIFY(giris->activity().contains(QStringLiteral("door-open 7")));
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("door-open 7")));
 
         ::kill(pid_t(p.processId()), sinyal);
-        QVERIFY(p.waitForFinished(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 15000);
         cikti += p.readAllStandardOutput();
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY2(cikti.contains("kapaniyor SIG"), cikti.constData());
         QVERIFY2(cikti.contains(" bitti\n"), cikti.constData());
-        QTRY_VERIFY(giris->activity().contains(QStringLiteral("end-session")));
+        QVERIFY(etkinlik.contains(QStringLiteral("end-session")));
     }
 
     // A database that cannot be reached at start: a clear message and a non-zero exit.
