@@ -1,6 +1,5 @@
 #include "panel.h"
 
-#include "dataset.h"
 #include "dberror.h"
 #include "geciskontrol.h"
 #include "gecisortami.h"
@@ -70,6 +69,7 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
         m_datalar->baglan();
     } catch (const DbError &e) {
         m_hata = e.text();
+        m_veritabaniYok = true;
         m_datalar.reset();
         return false;
     }

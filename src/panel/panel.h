@@ -68,6 +68,7 @@ public:
     // panel then holds no terminal, and closing it ends it at once.
     bool FormCreate(const QString &ayarDosyasi);
     QString hata() const { return m_hata; }
+    bool veritabaniYok() const { return m_veritabaniYok; } // the start failed at the connection
     bool bagli() const;
     // "SorvaniTakip Kontrol Panel " and the program's version; empty without connection.
     QString baslik() const { return m_baslik; }
@@ -140,6 +141,7 @@ private:
     std::function<bool()> m_duzenleniyor;
 
     QString m_hata;
+    bool m_veritabaniYok = false;
     QString m_baslik;
     PanelAyarlari m_ayarlar;
     std::unique_ptr<PanelDatalar> m_datalar;

@@ -89,8 +89,11 @@ void PanelServisi::yaz(const QString &ne, const QString &ayrinti)
 bool PanelServisi::baslat(const QString &ayarDosyasi, QTextStream &hata)
 {
     if (!m_panel.FormCreate(ayarDosyasi)) {
-        hata << "sorvanipanel: " << m_panel.hata() << '\n';
-        hata << "sorvanipanel: the database cannot be reached; settings: " << ayarDosyasi << '\n';
+        if (m_panel.veritabaniYok())
+            hata << "sorvanipanel: the database cannot be reached: " << m_panel.hata() << '\n';
+        else
+            hata << "sorvanipanel: a setting is not valid: " << m_panel.hata() << '\n';
+        hata << "sorvanipanel: settings file: " << ayarDosyasi << '\n';
         hata.flush();
         return false;
     }

@@ -277,6 +277,7 @@ private Q_SLOTS:
         o.db.writeSettings(yanlis, {}, QStringLiteral("Sorvani.ini"));
         auto panel = o.panel(false);
         QVERIFY(!panel->FormCreate(o.ayarDosyasi()));
+        QVERIFY(panel->veritabaniYok());
         QVERIFY(!panel->hata().isEmpty());
         QVERIFY(panel->baslik().isEmpty());
         panel->CihazlaraBaglan();
@@ -293,6 +294,7 @@ private Q_SLOTS:
         auto panel = o.panel(false);
         QVERIFY(!panel->FormCreate(o.ayarDosyasi()));
         QVERIFY(panel->hata().contains(QStringLiteral("yirmi")));
+        QVERIFY(!panel->veritabaniYok());
         QVERIFY(!panel->datalar());
     }
 };
