@@ -79,17 +79,18 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("The control panel in service mode under a steady stream of passes."));
     p.addHelpOption();
-    const QCommandLineOption panelOpt(QStringLiteral("panel"), QStringLiteral("The sorvanipanel program."), QStringLiteral("PATH"));
-    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("Database host."), QStringLiteral("HOST"),
-                                       QStringLiteral("127.0.0.1"));
+    const QCommandLineOption panelOpt(QStringLiteral("panel"), QStringLiteral("The sorvanipanel program."),
+                                      QStringLiteral("PATH"));
+    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("Database host."),
+                                       QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Database port."), QStringLiteral("PORT"),
                                      qEnvironmentVariable("SORVANI_DB_PORT", QStringLiteral("3391")));
-    const QCommandLineOption databaseOpt(QStringLiteral("database"), QStringLiteral("Database."), QStringLiteral("NAME"),
-                                         QStringLiteral("bench_load"));
-    const QCommandLineOption terminalsOpt(QStringLiteral("terminals"), QStringLiteral("Terminals (20)."), QStringLiteral("N"),
-                                          QStringLiteral("20"));
-    const QCommandLineOption rateOpt(QStringLiteral("rate"), QStringLiteral("Passes a second in all (60)."), QStringLiteral("R"),
-                                     QStringLiteral("60"));
+    const QCommandLineOption databaseOpt(QStringLiteral("database"), QStringLiteral("Database."),
+                                         QStringLiteral("NAME"), QStringLiteral("bench_load"));
+    const QCommandLineOption terminalsOpt(QStringLiteral("terminals"), QStringLiteral("Terminals (20)."),
+                                          QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption rateOpt(QStringLiteral("rate"), QStringLiteral("Passes a second in all (60)."),
+                                     QStringLiteral("R"), QStringLiteral("60"));
     const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Length of the stream (60)."),
                                         QStringLiteral("S"), QStringLiteral("60"));
     const QCommandLineOption personsOpt(QStringLiteral("persons"), QStringLiteral("Cards 1..N are persons (2000)."),
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
         saat.start();
         int izinli = 0;
         int izinsiz = 0;
-        int fazla = 0; // verdicts with no pass waiting for one: must stay 0
+        int fazla = 0;                  // verdicts with no pass waiting for one: must stay 0
         std::vector<double> kapiAcilis; // allowed: swipe to door-open
         std::vector<double> ret;        // refused: swipe to the refusal sound
         std::vector<double> tumu;
@@ -205,7 +206,8 @@ int main(int argc, char **argv)
                 panelCiktisi.remove(0, son + 1);
             }
         });
-        panel.start(p.value(panelOpt), {QStringLiteral("--service"), QStringLiteral("bench-load-%1").arg(app.applicationPid())});
+        panel.start(p.value(panelOpt),
+                    {QStringLiteral("--service"), QStringLiteral("bench-load-%1").arg(app.applicationPid())});
         if (!panel.waitForStarted())
             fail(QStringLiteral("cannot start %1").arg(p.value(panelOpt)));
 
@@ -216,9 +218,14 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             return kosul();
         };
-        if (!bekle([&] { return std::all_of(terminaller.begin(), terminaller.end(), [](const Terminal &x) { return x.hazir; }); },
-                   30000))
-            fail(QStringLiteral("the panel did not link every terminal: %1").arg(QString::fromUtf8(panel.readAllStandardError())));
+        if (!bekle(
+                [&] {
+                    return std::all_of(terminaller.begin(), terminaller.end(),
+                                       [](const Terminal &x) { return x.hazir; });
+                },
+                30000))
+            fail(QStringLiteral("the panel did not link every terminal: %1")
+                     .arg(QString::fromUtf8(panel.readAllStandardError())));
 
         // The stream: the terminals in turn, an entry terminal taking a person in at its
         // door, the exit terminal letting the person who entered first out again.
@@ -264,7 +271,9 @@ int main(int argc, char **argv)
         akis.start();
         bekle([&] { return gonderilen >= toplam; }, saniye * 1000 + 10000);
         const double sure = (saat.nsecsElapsed() - basla) / 1e9;
-        const auto verdicts = [&] { return izinli + izinsiz; };
+        const auto verdicts = [&] {
+            return izinli + izinsiz;
+        };
         bekle([&] { return verdicts() + kayip >= gonderilen; }, 20000);
 
         const qint64 yazilan = s.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toLongLong();
@@ -274,8 +283,9 @@ int main(int argc, char **argv)
         panelCiktisi += panel.readAllStandardOutput();
 
         const double figur = kapiAcilis.empty() ? yuzdelik(tumu, 0.99) : yuzdelik(kapiAcilis, 0.99);
-        out() << "load: " << terminalSayisi << " terminals, " << gonderilen << " passes in " << QString::number(sure, 'f', 1)
-              << " s (" << QString::number(gonderilen / sure, 'f', 1) << " a second)\n";
+        out() << "load: " << terminalSayisi << " terminals, " << gonderilen << " passes in "
+              << QString::number(sure, 'f', 1) << " s (" << QString::number(gonderilen / sure, 'f', 1)
+              << " a second)\n";
         out() << "  sent " << gonderilen << ", not delivered " << kayip << ", movement rows " << yazilan
               << ", verdicts at the terminals " << verdicts() << " (" << izinli << " allowed, " << izinsiz
               << " refused), verdicts in the panel's log " << panelKararlari << ", unmatched " << fazla << '\n';
@@ -284,10 +294,12 @@ int main(int argc, char **argv)
         out() << "  swipe to the refusal sound, refused passes: p50 " << ms(yuzdelik(ret, 0.5)) << " ms, p99 "
               << ms(yuzdelik(ret, 0.99)) << " ms; every verdict: p50 " << ms(yuzdelik(tumu, 0.5)) << " ms, p99 "
               << ms(yuzdelik(tumu, 0.99)) << " ms\n";
-        out() << "  floor: select 1 round trip p50 " << ms(taban) << " ms, p99 " << ms(yuzdelik(gidisDonus, 0.99)) << " ms\n";
+        out() << "  floor: select 1 round trip p50 " << ms(taban) << " ms, p99 " << ms(yuzdelik(gidisDonus, 0.99))
+              << " ms\n";
         out() << "  panel exit code " << panel.exitCode() << '\n';
-        out() << "load ratio=" << QString::number(figur / taban, 'f', 1) << " figure=" << ms(figur) << " floor=" << ms(taban)
-              << " sent=" << gonderilen << " written=" << yazilan << " verdicts=" << verdicts() << '\n';
+        out() << "load ratio=" << QString::number(figur / taban, 'f', 1) << " figure=" << ms(figur)
+              << " floor=" << ms(taban) << " sent=" << gonderilen << " written=" << yazilan
+              << " verdicts=" << verdicts() << '\n';
         out().flush();
         const bool tam = kayip == 0 && fazla == 0 && yazilan == gonderilen && verdicts() == gonderilen;
         return tam ? 0 : 1;

@@ -6,7 +6,9 @@
 
 CihazBaglantisi CihazBaglantisi::satirdan(const SqlRows &rows, int row)
 {
-    const auto deger = [&](const char *kolon) { return rows.value(row, QString::fromLatin1(kolon)); };
+    const auto deger = [&](const char *kolon) {
+        return rows.value(row, QString::fromLatin1(kolon));
+    };
     CihazBaglantisi b;
     b.cihazno = deger("cihazno").toInt();
     b.baglantitipi = quint8(deger("baglantitipi").toInt());
@@ -82,14 +84,18 @@ void TBaglantiKanal::sonunuBekle()
 void TBaglantiKanal::durdur()
 {
     m_durdur = true;
-    { std::lock_guard lock(m_mutex); } // a waiting worker sees the request before it sleeps again
+    {
+        std::lock_guard lock(m_mutex);
+    } // a waiting worker sees the request before it sleeps again
     m_uyan.notify_all();
 }
 
 void TBaglantiKanal::sonlandir()
 {
     m_sonlandir = true;
-    { std::lock_guard lock(m_mutex); }
+    {
+        std::lock_guard lock(m_mutex);
+    }
     m_uyan.notify_all();
 }
 
@@ -121,7 +127,8 @@ bool TBaglantiKanal::raporla(bool bagli)
 bool TBaglantiKanal::bekle(int ms)
 {
     std::unique_lock lock(m_mutex);
-    return !m_uyan.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_durdur.load() || m_sonlandir.load(); });
+    return !m_uyan.wait_for(lock, std::chrono::milliseconds(ms),
+                            [this] { return m_durdur.load() || m_sonlandir.load(); });
 }
 
 void TBaglantiKanal::kontrolEt()
@@ -134,10 +141,9 @@ void TBaglantiKanal::kontrolEt()
                 m_bagli = false;
         }
         if (!m_bagli && !m_durdur) {
-            m_bagli = m_baglanti.ag()
-                ? m_cihaz->ConnectNetwork(m_baglanti.ipAdres, m_baglanti.ipPort)
-                : m_cihaz->ConnectSerial(QString::number(m_baglanti.portNo), m_baglanti.makineNo,
-                                         CihazBaglantisi::baudRate(m_baglanti.baudKodu));
+            m_bagli = m_baglanti.ag() ? m_cihaz->ConnectNetwork(m_baglanti.ipAdres, m_baglanti.ipPort)
+                                      : m_cihaz->ConnectSerial(QString::number(m_baglanti.portNo), m_baglanti.makineNo,
+                                                               CihazBaglantisi::baudRate(m_baglanti.baudKodu));
         }
     } else {
         if (m_bagli)

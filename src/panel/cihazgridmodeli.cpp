@@ -65,20 +65,25 @@ CihazGridModeli::CihazGridModeli(QObject *parent)
 
 const QStringList &CihazGridModeli::kolonlar()
 {
-    static const QStringList k = {QStringLiteral("aktif"),    QStringLiteral("cihazno"),  QStringLiteral("cihazadi"),
-                                  QStringLiteral("baglantitipi"), QStringLiteral("makineno"), QStringLiteral("portno"),
-                                  QStringLiteral("baudrate"), QStringLiteral("ipadres"),  QStringLiteral("ipport"),
-                                  QStringLiteral("durum")};
+    static const QStringList k
+        = {QStringLiteral("aktif"),        QStringLiteral("cihazno"),  QStringLiteral("cihazadi"),
+           QStringLiteral("baglantitipi"), QStringLiteral("makineno"), QStringLiteral("portno"),
+           QStringLiteral("baudrate"),     QStringLiteral("ipadres"),  QStringLiteral("ipport"),
+           QStringLiteral("durum")};
     return k;
 }
 
 const CihazGridModeli::Secenekler &CihazGridModeli::secenekler(const QString &kolon)
 {
     static const Secenekler tip = {{1, QStringLiteral("Ethernet")}, {2, QStringLiteral("Comm Port")}};
-    static const Secenekler port = {{1, QStringLiteral("Com1")}, {2, QStringLiteral("Com2")},
-                                    {3, QStringLiteral("Com3")}, {4, QStringLiteral("Com4")}};
-    static const Secenekler baud = {{1, QStringLiteral("9600")},  {2, QStringLiteral("19200")},
-                                    {3, QStringLiteral("38400")}, {4, QStringLiteral("57600")},
+    static const Secenekler port = {{1, QStringLiteral("Com1")},
+                                    {2, QStringLiteral("Com2")},
+                                    {3, QStringLiteral("Com3")},
+                                    {4, QStringLiteral("Com4")}};
+    static const Secenekler baud = {{1, QStringLiteral("9600")},
+                                    {2, QStringLiteral("19200")},
+                                    {3, QStringLiteral("38400")},
+                                    {4, QStringLiteral("57600")},
                                     {5, QStringLiteral("115200")}};
     static const Secenekler yok;
     if (kolon == QLatin1String("baglantitipi"))

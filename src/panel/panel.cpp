@@ -80,7 +80,8 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
         m_versiyon = TCZKEM::controlVersionValue();
 
     m_datalar->cihazTablosunuYenile();
-    m_baslik = QStringLiteral("SorvaniTakip Kontrol Panel ") + VersiyonBilgisi(programDosyasi(), QStringLiteral("FileVersion"));
+    m_baslik = QStringLiteral("SorvaniTakip Kontrol Panel ")
+               + VersiyonBilgisi(programDosyasi(), QStringLiteral("FileVersion"));
     // Every terminal shows no state until its worker reports.
     m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 ").arg(sql::quote(0)));
     m_datalar->cihazTablosunuYenile();
@@ -212,7 +213,8 @@ void Panel::birak(IZKEM *cihaz)
 
 bool Panel::okuyucusuVar(IZKEM *cihaz) const
 {
-    return std::any_of(m_okuyucular.begin(), m_okuyucular.end(), [cihaz](const auto &o) { return o->cihaz() == cihaz; });
+    return std::any_of(m_okuyucular.begin(), m_okuyucular.end(),
+                       [cihaz](const auto &o) { return o->cihaz() == cihaz; });
 }
 
 bool Panel::kapanisiBaslat()
@@ -290,8 +292,8 @@ void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QStri
     IZKEM *c = cihaz(cihazno);
     if (!c)
         return;
-    m_okuyucular.push_back(std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar,
-                                                        [u = m_uyandirici] { u->uyandir(); }));
+    m_okuyucular.push_back(
+        std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar, [u = m_uyandirici] { u->uyandir(); }));
 }
 
 void Panel::okuyuculariBirak()

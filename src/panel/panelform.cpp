@@ -151,9 +151,9 @@ void TPanelForm::FormCreate(const QString &ayarDosyasi)
         if (c >= 0 && !secenekler.isEmpty())
             m_grid->setItemDelegateForColumn(c, new SecimDelegesi(secenekler, m_grid));
     }
-    const QList<QPair<const char *, int>> genislikler = {
-        {"aktif", 48},    {"cihazno", 56},  {"cihazadi", 170}, {"baglantitipi", 96}, {"makineno", 56},
-        {"portno", 60},   {"baudrate", 76}, {"ipadres", 120},  {"ipport", 64},        {"durum", 150}};
+    const QList<QPair<const char *, int>> genislikler
+        = {{"aktif", 48},  {"cihazno", 56},  {"cihazadi", 170}, {"baglantitipi", 96}, {"makineno", 56},
+           {"portno", 60}, {"baudrate", 76}, {"ipadres", 120},  {"ipport", 64},       {"durum", 150}};
     for (const auto &[ad, genislik] : genislikler)
         m_grid->setColumnWidth(m_model->kolon(QString::fromLatin1(ad)), genislik);
 

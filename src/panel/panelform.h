@@ -27,9 +27,9 @@ public:
     // The panel's start; a failure is shown and leaves only the exit usable.
     void FormCreate(const QString &ayarDosyasi);
 
-    void GosterClick();       // "Göster", a double click on the icon, a second start
-    void programkapa();       // "Çıkış", "Kapat": the exit question, then the closing
-    void GuncelButonClick();  // "Bağlantıları Güncelle"
+    void GosterClick();      // "Göster", a double click on the icon, a second start
+    void programkapa();      // "Çıkış", "Kapat": the exit question, then the closing
+    void GuncelButonClick(); // "Bağlantıları Güncelle"
 
     QTableView *grid() const { return m_grid; }
     QPushButton *guncelButon() const { return m_guncel; }

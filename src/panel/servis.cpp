@@ -37,11 +37,15 @@ PanelServisi::PanelServisi(Panel &panel, QTextStream &cikti, QObject *parent)
                                          .arg(bagli ? 1 : 2)
                                          .arg(tirnakla(CihazGridModeli::durumMetni(bagli ? 1 : 2))));
     });
-    connect(&m_panel, &Panel::kararVerildi, this, [this](int cihazno, int izin, const QString &isim, const QString &kartno) {
-        yaz(QStringLiteral("karar"),
-            QStringLiteral("cihaz=%1 izin=%2 kart=%3 isim=%4").arg(cihazno).arg(izin).arg(tirnakla(kartno), tirnakla(isim)));
-    });
-    connect(&m_panel, &Panel::veritabaniKesildi, this, [this] { yaz(QStringLiteral("veritabani"), QStringLiteral("kesildi")); });
+    connect(&m_panel, &Panel::kararVerildi, this,
+            [this](int cihazno, int izin, const QString &isim, const QString &kartno) {
+                yaz(QStringLiteral("karar"), QStringLiteral("cihaz=%1 izin=%2 kart=%3 isim=%4")
+                                                 .arg(cihazno)
+                                                 .arg(izin)
+                                                 .arg(tirnakla(kartno), tirnakla(isim)));
+            });
+    connect(&m_panel, &Panel::veritabaniKesildi, this,
+            [this] { yaz(QStringLiteral("veritabani"), QStringLiteral("kesildi")); });
     connect(&m_panel, &Panel::veritabaniBaglandi, this,
             [this] { yaz(QStringLiteral("veritabani"), QStringLiteral("yeniden baglandi")); });
     connect(&m_panel, &Panel::kapanisIlerledi, this, [this](int kapanan, int toplam) {

@@ -39,14 +39,16 @@ public:
     void kurallar()
     {
         const QString bugun = sql::quote(QDate::currentDate().toString(Qt::ISODate));
-        db.session().exec(QStringLiteral(
-            "insert into grup (id, aciklama) values (1, 'Üretim');"
-            "insert into gun (id, aciklama) values (1, 'Hafta İçi');"
-            "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values (1, 1, '00:00:00', '23:59:00', '00:00:00', 10);"
-            "insert into plan (grup_id, tarih, gun_id) values (1, %1, 1);"
-            "insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values (1, '00504', 'Ali', 'Veli', 1);"
-            "insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values (1, 'WC', 1, 2)")
-                              .arg(bugun));
+        db.session().exec(
+            QStringLiteral("insert into grup (id, aciklama) values (1, 'Üretim');"
+                           "insert into gun (id, aciklama) values (1, 'Hafta İçi');"
+                           "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values (1, 1, "
+                           "'00:00:00', '23:59:00', '00:00:00', 10);"
+                           "insert into plan (grup_id, tarih, gun_id) values (1, %1, 1);"
+                           "insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values (1, '00504', "
+                           "'Ali', 'Veli', 1);"
+                           "insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values (1, 'WC', 1, 2)")
+                .arg(bugun));
     }
 
     // A terminal row; `port` 0 gives a running simulated terminal of its own.
@@ -59,10 +61,11 @@ public:
             port = t->port();
             terminaller[cihazno] = std::move(yeni);
         }
-        db.session().exec(QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, ipadres, ipport, makineno, "
-                                         "portno, baudrate, aktif, durum) values (%1, %2, %3, '127.0.0.1', %4, 1, 1, 5, %5, 7)")
-                              .arg(sql::quote(cihazno), sql::quote(QStringLiteral("Kapı %1").arg(cihazno)),
-                                   sql::quote(tip), sql::quote(port), sql::quote(aktif)));
+        db.session().exec(
+            QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, ipadres, ipport, makineno, "
+                           "portno, baudrate, aktif, durum) values (%1, %2, %3, '127.0.0.1', %4, 1, 1, 5, %5, 7)")
+                .arg(sql::quote(cihazno), sql::quote(QStringLiteral("Kapı %1").arg(cihazno)), sql::quote(tip),
+                     sql::quote(port), sql::quote(aktif)));
         return t;
     }
 

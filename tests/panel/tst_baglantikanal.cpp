@@ -32,7 +32,9 @@ public:
     }
     std::function<void()> uyandir()
     {
-        return [this] { uyandirici.uyandir(); };
+        return [this] {
+            uyandirici.uyandir();
+        };
     }
 
     Uyandirici uyandirici;
@@ -100,16 +102,15 @@ private Q_SLOTS:
                               << QStringList{QStringLiteral("ConnectSerial 2 9 38400"),
                                              QStringLiteral("SubscribeEvents 9 32767")}
                               << true;
-        QTest::newRow("tip 3 seri sayılır") << 3 << true << 1 << true << true
-                                           << QStringList{QStringLiteral("ConnectSerial 2 9 9600"),
-                                                          QStringLiteral("SubscribeEvents 9 32767")}
-                                           << true;
+        QTest::newRow("tip 3 seri sayılır")
+            << 3 << true << 1 << true << true
+            << QStringList{QStringLiteral("ConnectSerial 2 9 9600"), QStringLiteral("SubscribeEvents 9 32767")} << true;
         QTest::newRow("baud kodu 0") << 2 << true << 0 << false << true
                                      << QStringList{QStringLiteral("ConnectSerial 2 9 0")} << true;
         QTest::newRow("baud kodu 6") << 2 << true << 6 << false << true
                                      << QStringList{QStringLiteral("ConnectSerial 2 9 0")} << true;
-        QTest::newRow("eski sürüm abone olmaz") << 1 << true << 5 << false << true
-                                              << QStringList{QStringLiteral("ConnectNetwork 10.0.0.5 4370")} << true;
+        QTest::newRow("eski sürüm abone olmaz")
+            << 1 << true << 5 << false << true << QStringList{QStringLiteral("ConnectNetwork 10.0.0.5 4370")} << true;
         QTest::newRow("bağlanamaz") << 1 << true << 5 << true << false
                                     << QStringList{QStringLiteral("ConnectNetwork 10.0.0.5 4370")} << false;
         QTest::newRow("aktif değil") << 1 << false << 5 << true << true << QStringList{} << false;
@@ -222,7 +223,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kod");
         QTest::addColumn<int>("hiz");
-        const QList<QPair<int, int>> tablo = {{0, 0}, {1, 9600}, {2, 19200}, {3, 38400}, {4, 57600}, {5, 115200}, {6, 0}, {-1, 0}};
+        const QList<QPair<int, int>> tablo
+            = {{0, 0}, {1, 9600}, {2, 19200}, {3, 38400}, {4, 57600}, {5, 115200}, {6, 0}, {-1, 0}};
         for (const auto &[kod, hiz] : tablo)
             QTest::addRow("%d", kod) << kod << hiz;
     }

@@ -1,7 +1,7 @@
 #include "dataset.h"
 #include "izkem.h"
-#include "panelortami.h"
 #include "paneldatalar.h"
+#include "panelortami.h"
 
 #include <QtTest>
 
@@ -35,30 +35,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("gecisdurum");
 
         QTest::newRow("izinli") << QStringLiteral("504") << 0
-                                << QStringList{QStringLiteral("door-open 7"), QStringLiteral("sound 3"),
+                                << QStringList{QStringLiteral("door-open 7"),
+                                               QStringLiteral("sound 3"),
                                                QStringLiteral("clear"),
                                                QStringLiteral("line 0 0 \"  İzin verildi  \""),
                                                QStringLiteral("line 1 0 \"     00504\""),
                                                QStringLiteral("line 2 0 \"    Ali Veli\""),
-                                               QStringLiteral("line 3 0 \"\""), QStringLiteral("end-message")}
+                                               QStringLiteral("line 3 0 \"\""),
+                                               QStringLiteral("end-message")}
                                 << 1;
         QTest::newRow("izinsiz") << QStringLiteral("77777") << 0
-                                 << QStringList{QStringLiteral("sound 4"), QStringLiteral("clear"),
+                                 << QStringList{QStringLiteral("sound 4"),
+                                                QStringLiteral("clear"),
                                                 QStringLiteral("clear"),
                                                 QStringLiteral("line 0 0 \" İzin verilmedi  \""),
                                                 QStringLiteral("line 1 0 \"     77777\""),
                                                 QStringLiteral("line 2 0 \" Tanımsız Kart\""),
-                                                QStringLiteral("line 3 0 \"\""), QStringLiteral("end-message")}
+                                                QStringLiteral("line 3 0 \"\""),
+                                                QStringLiteral("end-message")}
                                  << 2;
-        QTest::newRow("ekran bayrağı: yazı yok") << QStringLiteral("504") << 1
-                                                 << QStringList{QStringLiteral("door-open 7"), QStringLiteral("sound 3")}
-                                                 << 1;
-        QTest::newRow("reddedilen ekranı yine temizler") << QStringLiteral("77777") << 1
-                                                         << QStringList{QStringLiteral("sound 4"), QStringLiteral("clear")}
-                                                         << 2;
-        QTest::newRow("altı hane: son beş") << QStringLiteral("100504") << 1
-                                             << QStringList{QStringLiteral("door-open 7"), QStringLiteral("sound 3")}
-                                             << 1;
+        QTest::newRow("ekran bayrağı: yazı yok")
+            << QStringLiteral("504") << 1 << QStringList{QStringLiteral("door-open 7"), QStringLiteral("sound 3")} << 1;
+        QTest::newRow("reddedilen ekranı yine temizler")
+            << QStringLiteral("77777") << 1 << QStringList{QStringLiteral("sound 4"), QStringLiteral("clear")} << 2;
+        QTest::newRow("altı hane: son beş")
+            << QStringLiteral("100504") << 1 << QStringList{QStringLiteral("door-open 7"), QStringLiteral("sound 3")}
+            << 1;
     }
     void gecis()
     {
@@ -165,7 +167,8 @@ private Q_SLOTS:
         QTRY_COMPARE(o.durum(3), 2);
 
         TerminalThread yeni;
-        o.db.session().exec(QStringLiteral("update cihazlar set ipport=%1 where cihazno=3").arg(sql::quote(yeni.port())));
+        o.db.session().exec(
+            QStringLiteral("update cihazlar set ipport=%1 where cihazno=3").arg(sql::quote(yeni.port())));
         o.db.session().exec(QStringLiteral("update cihazlar set aktif=0 where cihazno=2"));
         a->takeActivity(0);
         b->takeActivity(0);

@@ -1,9 +1,9 @@
 #include "cihazgridmodeli.h"
 #include "dataset.h"
 #include "messages.h"
+#include "paneldatalar.h"
 #include "panelform.h"
 #include "panelortami.h"
-#include "paneldatalar.h"
 #include "recordnavigator.h"
 
 #include <QHeaderView>

@@ -21,23 +21,27 @@ private Q_SLOTS:
 
         QTest::newRow("izinli, 8 harf: 4 boşluk")
             << 1 << QStringLiteral("00504") << QStringLiteral("Ali Veli")
-            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     00504"), QStringLiteral("    Ali Veli"), QString()};
+            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     00504"),
+                           QStringLiteral("    Ali Veli"), QString()};
         QTest::newRow("tanımsız kart: 1 boşluk")
             << 2 << QStringLiteral("77777") << QStringLiteral("Tanımsız Kart")
-            << QStringList{QStringLiteral(" İzin verilmedi  "), QStringLiteral("     77777"), QStringLiteral(" Tanımsız Kart"), QString()};
-        QTest::newRow("14 harf: 1 boşluk")
-            << 1 << QStringLiteral("1") << QStringLiteral("Ayşe Kömürcüoğ")
-            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     1"), QStringLiteral(" Ayşe Kömürcüoğ"), QString()};
+            << QStringList{QStringLiteral(" İzin verilmedi  "), QStringLiteral("     77777"),
+                           QStringLiteral(" Tanımsız Kart"), QString()};
+        QTest::newRow("14 harf: 1 boşluk") << 1 << QStringLiteral("1") << QStringLiteral("Ayşe Kömürcüoğ")
+                                           << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     1"),
+                                                          QStringLiteral(" Ayşe Kömürcüoğ"), QString()};
         QTest::newRow("15 harf: ortalanmaz")
             << 1 << QStringLiteral("1") << QStringLiteral("Ayşe Kömürcüoğl")
-            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     1"), QStringLiteral("Ayşe Kömürcüoğl"), QString()};
+            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     1"),
+                           QStringLiteral("Ayşe Kömürcüoğl"), QString()};
         QTest::newRow("uzun ad 20'de, uzun kart 10'da kesilir")
             << 3 << QStringLiteral("123456789012") << QStringLiteral("Abdurrahman Kemalettin Öztürk")
             << QStringList{QStringLiteral(" İzin verilmedi  "), QStringLiteral("     1234567890"),
                            QStringLiteral("Abdurrahman Kemalett"), QString()};
         QTest::newRow("boş ad: 8 boşluk")
             << 1 << QStringLiteral("00001") << QString()
-            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     00001"), QString(8, QLatin1Char(' ')), QString()};
+            << QStringList{QStringLiteral("  İzin verildi  "), QStringLiteral("     00001"),
+                           QString(8, QLatin1Char(' ')), QString()};
     }
     void ekranSatirlari()
     {
@@ -82,15 +86,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("port");
 
         QTest::newRow("boş dosya: varsayılanlar") << QString() << 30 << 0 << 2 << false << 20 << false << 3306;
-        QTest::newRow("hepsi") << QStringLiteral("[ayarlar]\ntetiksuresi=12\nizinlises=5\nizinsizses=6\ngiriskontrol=2\n"
-                                                 "ekcikissaat=45\nizinsizlerikaydet=1\n[login]\nport=3391\n")
+        QTest::newRow("hepsi") << QStringLiteral(
+            "[ayarlar]\ntetiksuresi=12\nizinlises=5\nizinsizses=6\ngiriskontrol=2\n"
+            "ekcikissaat=45\nizinsizlerikaydet=1\n[login]\nport=3391\n")
                                << 12 << 5 << 6 << true << 45 << true << 3391;
         QTest::newRow("sayı olmayanlar") << QStringLiteral("[ayarlar]\ntetiksuresi=uzun\nizinlises=x\nizinsizses=\n")
                                          << 30 << 0 << 2 << false << 20 << false << 3306;
-        QTest::newRow("ses bir bayt") << QStringLiteral("[ayarlar]\nizinlises=258\nizinsizses=-1\n")
-                                      << 30 << 2 << 255 << false << 20 << false << 3306;
-        QTest::newRow("kayıt yalnız tam 1") << QStringLiteral("[ayarlar]\nizinsizlerikaydet=01\ngiriskontrol=1\n")
-                                            << 30 << 0 << 2 << false << 20 << false << 3306;
+        QTest::newRow("ses bir bayt") << QStringLiteral("[ayarlar]\nizinlises=258\nizinsizses=-1\n") << 30 << 2 << 255
+                                      << false << 20 << false << 3306;
+        QTest::newRow("kayıt yalnız tam 1") << QStringLiteral("[ayarlar]\nizinsizlerikaydet=01\ngiriskontrol=1\n") << 30
+                                            << 0 << 2 << false << 20 << false << 3306;
     }
     void ayarlar()
     {

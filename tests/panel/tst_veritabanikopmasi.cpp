@@ -61,8 +61,9 @@ public:
     bool kur()
     {
         QProcess p;
-        p.start(QStringLiteral("mariadb-install-db"), argumanlar() << QStringLiteral("--skip-test-db")
-                                                                    << QStringLiteral("--auth-root-authentication-method=normal"));
+        p.start(QStringLiteral("mariadb-install-db"),
+                argumanlar() << QStringLiteral("--skip-test-db")
+                             << QStringLiteral("--auth-root-authentication-method=normal"));
         return p.waitForFinished(120000) && p.exitCode() == 0;
     }
 
@@ -138,15 +139,18 @@ private Q_SLOTS:
         {
             QSqlDatabase db = Database::open(sunucu.parametreler({}), QStringLiteral("kurulum"));
             SqlSession s(db);
-            s.exec(QStringLiteral("CREATE DATABASE sorvani CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci; USE sorvani"));
-            QVERIFY(Schema::create(s));
             s.exec(QStringLiteral(
-                       "insert into grup (id) values (1); insert into gun (id) values (1);"
-                       "insert into gun_detay (gun_id, tip, basla, bitis, giris_sayisi) values (1, 1, '00:00:00', '23:59:00', 99);"
-                       "insert into plan (grup_id, tarih, gun_id) values (1, curdate(), 1);"
-                       "insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values (1, '00504', 'Ali', 'Veli', 1);"
-                       "insert into kapilar (id, giris_cihaz_id, cikis_cihaz_id) values (1, 1, 2);"
-                       "insert into cihazlar (cihazno, baglantitipi, ipadres, ipport, aktif) values (1, 1, '127.0.0.1', %1, 1)")
+                "CREATE DATABASE sorvani CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci; USE sorvani"));
+            QVERIFY(Schema::create(s));
+            s.exec(QStringLiteral("insert into grup (id) values (1); insert into gun (id) values (1);"
+                                  "insert into gun_detay (gun_id, tip, basla, bitis, giris_sayisi) values (1, 1, "
+                                  "'00:00:00', '23:59:00', 99);"
+                                  "insert into plan (grup_id, tarih, gun_id) values (1, curdate(), 1);"
+                                  "insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values (1, "
+                                  "'00504', 'Ali', 'Veli', 1);"
+                                  "insert into kapilar (id, giris_cihaz_id, cikis_cihaz_id) values (1, 1, 2);"
+                                  "insert into cihazlar (cihazno, baglantitipi, ipadres, ipport, aktif) values (1, 1, "
+                                  "'127.0.0.1', %1, 1)")
                        .arg(sql::quote(giris.port())));
         }
         Database::close(QStringLiteral("kurulum"));
@@ -188,8 +192,10 @@ private Q_SLOTS:
         QFile logDosyasi(log.path());
         QVERIFY(logDosyasi.open(QIODevice::ReadOnly));
         const QString logMetni = QString::fromUtf8(logDosyasi.readAll());
-        QVERIFY2(logMetni.contains(QStringLiteral("from personel_kartlari where kartno=\"00504\"")), qPrintable(logMetni));
-        QVERIFY2(logMetni.contains(QStringLiteral("HataKodu=2006")) || logMetni.contains(QStringLiteral("HataKodu=2013")),
+        QVERIFY2(logMetni.contains(QStringLiteral("from personel_kartlari where kartno=\"00504\"")),
+                 qPrintable(logMetni));
+        QVERIFY2(logMetni.contains(QStringLiteral("HataKodu=2006"))
+                     || logMetni.contains(QStringLiteral("HataKodu=2013")),
                  qPrintable(logMetni));
 
         // It comes back: within a few seconds passes are judged again, with no restart.
