@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +74,8 @@ public:
         m_sunucu.setArguments(argumanlar());
         m_sunucu.setStandardOutputFile(QProcess::nullDevice());
         m_sunucu.setStandardErrorFile(QProcess::nullDevice());
+        // A test that dies does not leave its server behind.
+        m_sunucu.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_sunucu.start();
         if (!m_sunucu.waitForStarted())
             return false;
