@@ -32,16 +32,13 @@ TestDatabase::TestDatabase(bool withSchema)
                             .arg(QCoreApplication::applicationPid())
                             .arg(counter++);
     m_connection = QStringLiteral("test_") + m_params.database;
+    const QString admin = m_connection + QStringLiteral("_admin");
     {
-        ConnectionParams server = serverParams();
-        const QString admin = m_connection + QStringLiteral("_admin");
-        QSqlDatabase adminDb = Database::open(server, admin);
-        SqlSession s(adminDb);
+        SqlSession s(Database::open(serverParams(), admin));
         s.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_params.database));
         s.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(m_params.database));
-        adminDb = QSqlDatabase();
-        Database::close(admin);
     }
+    Database::close(admin);
     m_db = Database::open(m_params, m_connection);
     m_session = std::make_unique<SqlSession>(m_db);
     if (withSchema)
