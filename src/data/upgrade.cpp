@@ -101,6 +101,8 @@ void SchemaUpgrade::VeritabaniUpdate(int adim)
     } else {
         for (const QString &t : Schema::archiveTables())
             statements << Schema::createTableSql(t, QStringLiteral("MyISAM"));
+        // The door-occupancy check of the pass engine reads the day's entries of one door.
+        statements << QStringLiteral("ALTER TABLE personel_giriscikis add  KEY `kapi` (`tarih`,`kapi`,`giris_izin`)");
         statements << QStringLiteral("Truncate version");
         statements << QStringLiteral("insert into version (id, v1, v2, v3, v4) values (%1, %2, %3, %4, %5)")
                           .arg(sql::quote(1), sql::quote(Schema::kVersion[0]), sql::quote(Schema::kVersion[1]),

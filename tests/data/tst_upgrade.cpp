@@ -98,6 +98,7 @@ private Q_SLOTS:
     {
         setVersion(QStringLiteral("5.2.0.5"));
         dropArchives();
+        s().exec(QStringLiteral("alter table personel_giriscikis drop key kapi"));
         s().exec(QStringLiteral("alter table cihazlar add kapiid int")); // step 1 would drop it
         SchemaUpgrade u = upgrade();
         u.run();
@@ -105,6 +106,7 @@ private Q_SLOTS:
         QVERIFY(columns(QStringLiteral("cihazlar")).contains(QStringLiteral("kapiid")));
         for (const QString &t : Schema::archiveTables())
             QVERIFY(tables().contains(t));
+        QCOMPARE(s().select(QStringLiteral("show index from personel_giriscikis where key_name='kapi'")).size(), 3);
         QCOMPARE(u.backupFile(), backupPath());
         QVERIFY(QFile::exists(backupPath()));
     }
