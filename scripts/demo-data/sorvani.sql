@@ -1,16 +1,20 @@
--- Demo data of the shared database: two groups, three day types with windows of both
--- kinds and breaks, plans for the current and the next month, 30 personnel with wages
--- and codes, three doors with entry and exit terminals and a few personal exceptions.
+-- Demo data of the shared database: two working groups and a trial group, four day
+-- types with windows of both kinds and breaks, plans for the current and the next
+-- month, 31 personnel with wages and codes, three doors with entry and exit terminals
+-- and a few personal exceptions. The trial card 00900 (enroll number 900) belongs to
+-- a group whose plan lets it in at any hour of every day, so a demo works at night and
+-- on Sundays too.
 -- The terminals listen on 127.0.0.1:4371-4376 (the terminal simulator of the demo).
 
 INSERT INTO kodlar_sirket (id, aciklama) VALUES (1, 'Zentravo Tekstil A.Ş.'), (2, 'Zentravo Lojistik Ltd.');
 INSERT INTO kodlar_departman (id, aciklama) VALUES (1, 'Üretim'), (2, 'Kalite Kontrol'), (3, 'Sevkiyat'), (4, 'İdari İşler');
 INSERT INTO kodlar_bolum (id, aciklama) VALUES (1, 'Dokuma'), (2, 'Boyahane'), (3, 'Konfeksiyon'), (4, 'Depo');
 
-INSERT INTO grup (id, aciklama) VALUES (1, 'Üretim Vardiyası'), (2, 'Ofis Personeli');
+INSERT INTO grup (id, aciklama) VALUES (1, 'Üretim Vardiyası'), (2, 'Ofis Personeli'), (3, 'Deneme Grubu');
 
 INSERT INTO gun (id, aciklama, gun_donum) VALUES
-  (1, 'Hafta İçi Üretim', '06:00:00'), (2, 'Hafta İçi Ofis', '06:00:00'), (3, 'Cumartesi Yarım Gün', '06:00:00');
+  (1, 'Hafta İçi Üretim', '06:00:00'), (2, 'Hafta İçi Ofis', '06:00:00'), (3, 'Cumartesi Yarım Gün', '06:00:00'),
+  (4, 'Her Saat Açık', '00:00:00');
 
 -- tip 1: by number of entries; tip 2: by total time.
 INSERT INTO gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) VALUES
@@ -20,7 +24,8 @@ INSERT INTO gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) VALUES
   (1, 1, '15:30:00', '17:59:00', '00:00:00', 2),
   (2, 2, '08:30:00', '12:29:00', '00:25:00', 0),
   (2, 2, '13:30:00', '18:00:00', '00:25:00', 0),
-  (3, 1, '08:00:00', '12:59:00', '00:00:00', 3);
+  (3, 1, '08:00:00', '12:59:00', '00:00:00', 3),
+  (4, 1, '00:00:00', '23:59:00', '00:10:00', 500);
 
 INSERT INTO mola (gun_id, basla, bitis) VALUES
   (1, '10:00:00', '10:15:00'), (1, '12:00:00', '12:59:00'), (1, '15:30:00', '15:45:00'),
@@ -28,15 +33,16 @@ INSERT INTO mola (gun_id, basla, bitis) VALUES
   (3, '10:30:00', '10:45:00');
 
 -- Plans: from the first of this month to the end of next month. Weekdays get the
--- group's weekday type, Saturdays the half day, Sundays no plan.
+-- group's weekday type, Saturdays the half day, Sundays no plan; the trial group has
+-- its open day every day.
 INSERT INTO plan (grup_id, tarih, gun_id)
 WITH RECURSIVE days(d) AS (
   SELECT DATE_FORMAT(CURDATE(), '%Y-%m-01')
   UNION ALL SELECT d + INTERVAL 1 DAY FROM days WHERE d < LAST_DAY(CURDATE() + INTERVAL 1 MONTH)
 )
-SELECT g.id, days.d, CASE WHEN DAYOFWEEK(days.d) = 7 THEN 3 WHEN g.id = 1 THEN 1 ELSE 2 END
+SELECT g.id, days.d, CASE WHEN g.id = 3 THEN 4 WHEN DAYOFWEEK(days.d) = 7 THEN 3 WHEN g.id = 1 THEN 1 ELSE 2 END
 FROM days CROSS JOIN grup g
-WHERE DAYOFWEEK(days.d) <> 1
+WHERE DAYOFWEEK(days.d) <> 1 OR g.id = 3
 ORDER BY days.d, g.id;
 
 INSERT INTO personel_kartlari
@@ -71,7 +77,8 @@ VALUES
   (27, '00127', 'Burak', 'Ünal', 1, 1, 2, 2, 70.00, 0, 0, 0),
   (28, '00128', 'Çiğdem', 'Acar', 1, 1, 2, 2, 70.00, 0, 0, 0),
   (29, '00129', 'Tolga', 'Işık', 1, 2, 4, 2, 110.00, 0, 0, 0),
-  (30, '00130', 'Şule', 'Uçar', 1, 2, 4, 2, 105.00, 0, 0, 0);
+  (30, '00130', 'Şule', 'Uçar', 1, 2, 4, 2, 105.00, 0, 0, 0),
+  (31, '00900', 'Deneme', 'Kartı', 1, 1, 4, 3, 60.00, 0, 0, 0);
 
 INSERT INTO cihazlar (id, cihazno, makineno, portno, baudrate, ipadres, ipport, durum, cihazadi, baglantitipi, cihazadres, aktif, denemesayisi) VALUES
   (1, 1, 1, 1, 5, '127.0.0.1', 4371, 0, 'Zemin Kat Giriş', 1, NULL, 1, 0),

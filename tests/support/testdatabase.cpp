@@ -9,13 +9,26 @@
 
 #include <atomic>
 
+int TestDatabase::serverPort()
+{
+    bool ok = false;
+    int port = qEnvironmentVariable("SORVANI_DB_PORT").toInt(&ok);
+    if (!ok || port <= 0) {
+        // The port scripts/db chose for this checkout.
+        QFile file(QStringLiteral(SORVANI_SOURCE_DIR "/var/db/port"));
+        if (file.open(QIODevice::ReadOnly))
+            port = file.readAll().trimmed().toInt(&ok);
+    }
+    if (!ok || port <= 0)
+        qFatal("No database port: start the private server with scripts/db start, or set SORVANI_DB_PORT");
+    return port;
+}
+
 ConnectionParams TestDatabase::serverParams()
 {
     ConnectionParams p;
     p.server = QStringLiteral("127.0.0.1");
-    bool ok = false;
-    const int port = qEnvironmentVariable("SORVANI_DB_PORT").toInt(&ok);
-    p.port = ok && port > 0 ? port : 3391;
+    p.port = serverPort();
     p.user = QStringLiteral("root");
     p.password = QStringLiteral("vuq");
     p.database.clear();
@@ -36,7 +49,8 @@ TestDatabase::TestDatabase(bool withSchema)
     {
         SqlSession s(Database::open(serverParams(), admin));
         s.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_params.database));
-        s.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(m_params.database));
+        s.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
+                   .arg(m_params.database));
     }
     Database::close(admin);
     m_db = Database::open(m_params, m_connection);

@@ -10,8 +10,8 @@
 
 // A fresh database on the private server for one test program, dropped at the end,
 // with a program folder of its own (SORVANI_CONFIG_DIR) for settings and files.
-// The server is the one scripts/db runs: 127.0.0.1, port SORVANI_DB_PORT
-// (default 3391), root with the system's default password.
+// The server is the one scripts/db runs: 127.0.0.1, port SORVANI_DB_PORT or else the
+// one the script keeps in var/db/port, root with the system's default password.
 class TestDatabase
 {
 public:
@@ -37,6 +37,7 @@ public:
                        const QString &fileName = QStringLiteral("sorvani.ini"));
 
     static ConnectionParams serverParams(); // the server, no database
+    static int serverPort();
 
 private:
     ConnectionParams m_params;
