@@ -156,6 +156,36 @@ private Q_SLOTS:
         QCOMPARE(form.ilerleme()->value(), 2);
     }
 
+    // After Yes the program ends, as it runs: the application's quit closes the
+    // window first, which then lets itself be closed. The test platform has no
+    // notification area, so the window stays on screen during the closing.
+    void cikisProgramiBitirir()
+    {
+        PanelOrtami o(m_db);
+        TerminalThread *t = o.cihazEkle(1);
+        Panel panel(o.clock);
+        panel.setKontrolSuresi(PanelOrtami::kSure, PanelOrtami::kAdim);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(o.durum(1), 1);
+
+        QApplication::setQuitOnLastWindowClosed(false);
+        Messages::queueAnswer(QMessageBox::Yes);
+        QTimer::singleShot(0, form.cikisButon(), &QPushButton::click);
+        QTimer kalirsa;
+        kalirsa.setSingleShot(true);
+        connect(&kalirsa, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        kalirsa.start(10000);
+        const int sonuc = QCoreApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(sonuc, 0);
+        QVERIFY(form.isHidden());
+        QVERIFY(t->activity().contains(QStringLiteral("end-session")));
+    }
+
     // Without a database the reason is shown, the title stays empty, the update is
     // not offered, and the exit still works.
     void veritabaniYok()
