@@ -1,5 +1,8 @@
 #include "cihazgridmodeli.h"
 
+#include "dataset.h"
+#include "messages.h"
+
 #include <QComboBox>
 #include <QHash>
 #include <QPainter>
@@ -168,9 +171,57 @@ QVariant CihazGridModeli::data(const QModelIndex &index, int role) const
 
 bool CihazGridModeli::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role == Qt::CheckStateRole && kolonAdi(index.column()) == QLatin1String("aktif"))
+    const QString ad = kolonAdi(index.column());
+    if (role == Qt::CheckStateRole && ad == QLatin1String("aktif"))
         return QIdentityProxyModel::setData(index, value.toInt() == Qt::Checked ? 1 : 0, Qt::EditRole);
+    if (role == Qt::EditRole && ad == QLatin1String("cihazno")) {
+        const int sahibi = cihazNoSatiri(value.toInt(), index.row());
+        if (sahibi >= 0) {
+            const QString cihazAdi = this->index(sahibi, kolon(QStringLiteral("cihazadi"))).data().toString();
+            Messages::warning(qobject_cast<QWidget *>(QObject::parent()),
+                              QStringLiteral("%1 numaralı cihaz zaten var (\"%2\"). Her cihazın numarası farklı "
+                                             "olmalıdır; lütfen başka bir numara giriniz.")
+                                  .arg(value.toInt())
+                                  .arg(cihazAdi));
+            return false;
+        }
+    }
     return QIdentityProxyModel::setData(index, value, role);
+}
+
+int CihazGridModeli::cihazNoSatiri(int cihazno, int haric) const
+{
+    const int c = kolon(QStringLiteral("cihazno"));
+    if (c < 0)
+        return -1;
+    // Every row, also those not read yet.
+    while (canFetchMore({}))
+        const_cast<CihazGridModeli *>(this)->fetchMore({});
+    for (int r = 0; r < rowCount(); ++r) {
+        const QVariant deger = QIdentityProxyModel::data(this->index(r, c), Qt::EditRole);
+        if (r != haric && !deger.isNull() && deger.toInt() == cihazno)
+            return r;
+    }
+    return -1;
+}
+
+void CihazGridModeli::setSourceModel(QAbstractItemModel *model)
+{
+    if (auto *eski = qobject_cast<DataSet *>(sourceModel()))
+        disconnect(eski, &DataSet::afterInsert, this, nullptr);
+    QIdentityProxyModel::setSourceModel(model);
+    if (auto *tablo = qobject_cast<DataSet *>(model))
+        connect(tablo, &DataSet::afterInsert, this, &CihazGridModeli::yeniSatir);
+}
+
+void CihazGridModeli::yeniSatir()
+{
+    const auto *tablo = static_cast<DataSet *>(sourceModel());
+    const int satir = tablo->currentRow();
+    int no = 1;
+    while (cihazNoSatiri(no, satir) >= 0)
+        ++no;
+    QIdentityProxyModel::setData(index(satir, kolon(QStringLiteral("cihazno"))), no, Qt::EditRole);
 }
 
 Qt::ItemFlags CihazGridModeli::flags(const QModelIndex &index) const

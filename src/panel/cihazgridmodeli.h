@@ -10,6 +10,10 @@
 // link type, port and baud-rate codes, "Aktif" as a check box (1 ticked, 0 clear),
 // and "Durum" as a picture with its text, read-only. Values stay the table's codes;
 // only what is shown changes.
+//
+// A terminal number names one terminal: passes and doors find the terminal by it. So a
+// number that another row of the grid holds is refused with a warning, and a new row
+// takes the smallest free number instead of the table's default.
 class CihazGridModeli : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -30,9 +34,16 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void setSourceModel(QAbstractItemModel *model) override;
 
     QString kolonAdi(int column) const;
     int kolon(const QString &ad) const;
+
+    // The row other than `haric` whose terminal number is `cihazno`, or -1.
+    int cihazNoSatiri(int cihazno, int haric) const;
+
+private:
+    void yeniSatir();
 };
 
 // The editor of a look-up column: a list of the column's texts, storing the code.

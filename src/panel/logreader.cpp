@@ -3,6 +3,8 @@
 #include "izkem.h"
 #include "metin.h"
 
+#include <limits>
+
 QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 {
     const QString ad = isim.left(20);
@@ -15,7 +17,7 @@ QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 
 QString kartMetni(qint64 enrollNumber)
 {
-    if (enrollNumber < 0)
+    if (enrollNumber < 0 || enrollNumber > std::numeric_limits<qint32>::max())
         return QStringLiteral("?????");
     return SayiYaz(5, 0, 1, true, double(enrollNumber));
 }

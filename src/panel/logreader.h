@@ -16,7 +16,9 @@ QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 
 // The card text of a pass event: the enroll number in decimal, five digits with
 // leading zeros (a longer number keeps its last five), or "?????" for a number below
-// 0 or, from the text form, a text that is not a number.
+// 0 or, from the text form, a text that is not a number. The event's enroll number is
+// a 32-bit integer: a number beyond it is no number to either form, so the text and
+// the number form of one pass always give the same card text.
 QString kartMetni(qint64 enrollNumber);
 QString kartMetni(const QString &enrollNumber);
 

@@ -60,7 +60,6 @@ int pencere(int argc, char **argv, const QString &ad)
     Panel panel(clock);
     TPanelForm form(panel);
     QObject::connect(&tekKopya, &SingleInstance::showRequested, &form, &TPanelForm::GosterClick);
-    QObject::connect(&panel, &Panel::bitti, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.FormCreate(ProgramFolder::file(QStringLiteral("Sorvani.ini")));
     form.show();
     return app.exec();

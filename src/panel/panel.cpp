@@ -1,15 +1,19 @@
 #include "panel.h"
 
+#include "clock.h"
 #include "dberror.h"
 #include "geciskontrol.h"
 #include "gecisortami.h"
 #include "inifile.h"
 #include "paneldatalar.h"
+#include "panelsorgu.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
 #include "uyandirici.h"
 #include "versioninfo.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -98,13 +102,41 @@ void Panel::CihazlaraBaglan()
     if (!bagli() || m_kapaniyor)
         return;
     const bool genis = zkemHasExtendedEvents(m_versiyon);
-    // The rows as the database holds them now, whatever the grid shows unsaved.
-    const SqlRows satirlar = m_datalar->panelislem().select(QStringLiteral("select * from cihazlar order by cihazno"));
+    // The rows as the database holds them now, whatever the grid shows unsaved; of
+    // rows with one number the oldest comes first.
+    const SqlRows satirlar
+        = m_datalar->panelislem().select(QStringLiteral("select * from cihazlar order by cihazno, id"));
     if (satirlar.failed())
         return; // logged; the next "Bağlantıları Güncelle" tries again
+    m_ayniNolar.clear();
+    QHash<int, int> ilkSatir; // number → its first row
+    QStringList ayniNolar;
+    const auto ad = [&satirlar](int r) {
+        return satirlar.value(r, QStringLiteral("cihazadi")).toString();
+    };
+    const auto id = [&satirlar](int r) {
+        return satirlar.value(r, QStringLiteral("id")).toInt();
+    };
     for (int r = 0; r < satirlar.size(); ++r) {
+        const CihazBaglantisi b = CihazBaglantisi::satirdan(satirlar, r);
+        // A second row with a number would take the first one's passes and verdicts.
+        const int ilk = ilkSatir.value(b.cihazno, -1);
+        if (ilk >= 0) {
+            m_ayniNolar.push_back(id(r));
+            durumYaz(id(r), 2);
+            ayniNolar << QStringLiteral("Cihaz No %1 birden çok satırda: \"%2\" (id %3) bağlanmadı, yalnız \"%4\" "
+                                        "(id %5) bağlanır")
+                             .arg(b.cihazno)
+                             .arg(ad(r))
+                             .arg(id(r))
+                             .arg(ad(ilk))
+                             .arg(id(ilk));
+            continue;
+        }
+        ilkSatir.insert(b.cihazno, r);
         auto kayit = std::make_unique<TCihazKaydi>();
-        const CihazBaglantisi &b = kayit->ayar = CihazBaglantisi::satirdan(satirlar, r);
+        kayit->id = id(r);
+        kayit->ayar = b;
 
         IZKEM *cihaz = m_cihazYapici();
         cihaz->setParent(this);
@@ -123,6 +155,10 @@ void Panel::CihazlaraBaglan()
         kayit->kanal->start();
         m_liste.push_back(std::move(kayit));
     }
+    if (!ayniNolar.isEmpty()) {
+        HataKaydet(ayniNolar.join(QStringLiteral("; ")), 0, m_clock.now());
+        m_datalar->cihazTablosunuYenile(duzenleniyor());
+    }
 }
 
 IZKEM *Panel::cihaz(int cihazno) const
@@ -130,12 +166,18 @@ IZKEM *Panel::cihaz(int cihazno) const
     return findChild<IZKEM *>(QStringLiteral("Cihaz%1").arg(cihazno), Qt::FindDirectChildrenOnly);
 }
 
-void Panel::UpdateState(int cihazno, bool bagli)
+void Panel::UpdateState(TCihazKaydi &kayit, bool bagli)
 {
-    m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 where cihazno=%2 ")
-                                     .arg(sql::quote(bagli ? 1 : 2), sql::quote(cihazno)));
+    kayit.sonDurum = bagli ? 1 : 2;
+    durumYaz(kayit.id, kayit.sonDurum);
     m_datalar->cihazTablosunuYenile(duzenleniyor());
-    Q_EMIT durumDegisti(cihazno, bagli);
+    Q_EMIT durumDegisti(kayit.ayar.cihazno, bagli);
+}
+
+void Panel::durumYaz(int id, int durum)
+{
+    m_datalar->panelislem().exec(
+        QStringLiteral("update cihazlar set durum=%1 where id=%2 ").arg(sql::quote(durum), sql::quote(id)));
 }
 
 void Panel::olaylar()
@@ -155,10 +197,8 @@ void Panel::kanalRaporlari()
             if (!rapor)
                 continue;
             // A worker that is being ended reports nothing more: its row was reset.
-            if (!kayit->kanal->sonlandirilsin()) {
-                kayit->sonDurum = *rapor ? 1 : 2;
-                UpdateState(kayit->ayar.cihazno, *rapor);
-            }
+            if (!kayit->kanal->sonlandirilsin())
+                UpdateState(*kayit, *rapor);
             kayit->kanal->raporIslendi();
         }
     }
@@ -324,9 +364,10 @@ void Panel::durumlariYenidenYaz()
     // What the workers reported while the server was away did not reach it.
     for (const auto &kayit : m_liste) {
         if (kayit->sonDurum != 0)
-            m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 where cihazno=%2 ")
-                                             .arg(sql::quote(kayit->sonDurum), sql::quote(kayit->ayar.cihazno)));
+            durumYaz(kayit->id, kayit->sonDurum);
     }
+    for (int id : m_ayniNolar)
+        durumYaz(id, 2);
     m_datalar->cihazTablosunuYenile(duzenleniyor());
     Q_EMIT veritabaniBaglandi();
 }

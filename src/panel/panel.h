@@ -26,6 +26,7 @@ struct GecisOrtami;
 // worker sets when it has stopped.
 struct TCihazKaydi
 {
+    int id = 0; // the row's key: its state is written to this row alone
     CihazBaglantisi ayar;
     IZKEM *cihaz = nullptr;
     std::unique_ptr<TBaglantiKanal> kanal;
@@ -77,9 +78,11 @@ public:
     qint64 kontrolVersiyonu() const { return m_versiyon; }
 
     // Makes the device entries and their workers from the terminal table as it is now.
+    // A terminal number names one terminal: of rows that share one, only the first is
+    // linked; the others show "not connected" and are named in "Log.ini".
     void CihazlaraBaglan();
-    // Stores a state change of a terminal's link: `durum` 1 or 2 and the grid.
-    void UpdateState(int cihazno, bool bagli);
+    // Stores a state change of an entry's link: `durum` 1 or 2 and the grid.
+    void UpdateState(TCihazKaydi &kayit, bool bagli);
     // "Bağlantıları Güncelle": every state reset, every worker ended and its link
     // closed, and the workers made again from the table. The old workers end without
     // the UI waiting on them; guncellemeBitti() tells when the new ones run.
@@ -129,6 +132,7 @@ private:
     void birak(IZKEM *cihaz);
     bool okuyucusuVar(IZKEM *cihaz) const;
     void durumlariYenidenYaz();
+    void durumYaz(int id, int durum);
     bool duzenleniyor() const { return m_duzenleniyor && m_duzenleniyor(); }
 
     const Clock &m_clock;
@@ -150,6 +154,7 @@ private:
     Uyandirici *m_uyandirici;
     std::vector<std::unique_ptr<TCihazKaydi>> m_liste;
     std::vector<std::unique_ptr<TCihazKaydi>> m_eskiler; // ending during a rebuild
+    std::vector<int> m_ayniNolar;                        // ids of the rows left unlinked for a number taken before
     std::vector<std::unique_ptr<TLogReader>> m_okuyucular;
     QSet<IZKEM *> m_birakilacak; // released, deleted when its last display worker ends
 

@@ -105,6 +105,7 @@ TPanelForm::TPanelForm(Panel &panel, QWidget *parent)
     connect(m_cikis, &QPushButton::clicked, this, &TPanelForm::programkapa);
     connect(&m_panel, &Panel::kapanisIlerledi, this, &TPanelForm::kapanisIlerledi);
     connect(&m_panel, &Panel::guncellemeBitti, this, [this] { m_guncel->setEnabled(true); });
+    connect(&m_panel, &Panel::bitti, this, &TPanelForm::panelBitti);
     m_panel.setDuzenlemeSorusu([grid] { return grid->duzenleniyor(); });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -189,6 +190,12 @@ void TPanelForm::GosterClick()
 
 void TPanelForm::closeEvent(QCloseEvent *event)
 {
+    // The application's quit closes every window first and gives up on one that
+    // refuses: once the panel has ended, the window lets itself be closed.
+    if (m_bitti) {
+        event->accept();
+        return;
+    }
     // The window's close command keeps the panel working in the background: in the
     // notification area, or minimised where the desktop has none. Only "Çıkış" and
     // "Kapat" end it.
@@ -216,6 +223,13 @@ void TPanelForm::programkapa()
     m_ilerleme->show();
     m_kapanisEtiketi->show();
     m_panel.kapanisiBaslat();
+}
+
+void TPanelForm::panelBitti()
+{
+    m_bitti = true;
+    // Queued: the panel is still inside its closing poll.
+    QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TPanelForm::kapanisIlerledi(int kapanan, int)

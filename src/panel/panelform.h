@@ -14,7 +14,8 @@ class RecordNavigator;
 
 // The control panel's window: the device grid with its navigator, "Bağlantıları
 // Güncelle" and "Çıkış", the notification-area icon, and the closing progress. It
-// only wires: everything it shows and does is the Panel's.
+// only wires: everything it shows and does is the Panel's. When the panel's closing
+// sequence is over it ends the application.
 class TPanelForm : public QWidget
 {
     Q_OBJECT
@@ -46,9 +47,12 @@ protected:
 private:
     void FormShow();
     void kapanisIlerledi(int kapanan, int toplam);
+    // The closing sequence is over: the program ends.
+    void panelBitti();
 
     Panel &m_panel;
     bool m_ilkGosterim = true;
+    bool m_bitti = false;
     QTableView *m_grid;
     CihazGridModeli *m_model;
     QWidget *m_altSatir;

@@ -74,17 +74,22 @@ private Q_SLOTS:
         QVERIFY(control.ConnectNetwork(QStringLiteral("127.0.0.1"), m_second));
         QCOMPARE(nextLine(), out(m_second, QStringLiteral("connected")));
 
+        // A host subscribes again with every probe: only a changed mask gives a line.
+        QVERIFY(control.SubscribeEvents(1, 0x7FFF));
         QVERIFY(control.SubscribeEvents(1, 0x7FFF));
         QVERIFY(control.OpenDoor(1, 30));
         QVERIFY(control.PlaySound(0));
+        QVERIFY(control.SubscribeEvents(1, 0x7FFF));
         QVERIFY(control.ClearScreen());
         QVERIFY(control.WriteScreenLine(1, 0, QStringLiteral("  İzin verildi  ")));
         QVERIFY(control.EndMessage(1));
+        QVERIFY(control.SubscribeEvents(1, 0xFFFF));
+        QVERIFY(control.SubscribeEvents(1, 0xFFFF));
         QVERIFY(control.EndSession(1));
         for (const QString &what :
              {QStringLiteral("subscribe 32767"), QStringLiteral("door-open 30"), QStringLiteral("sound 0"),
               QStringLiteral("clear"), QStringLiteral("line 1 0 \"  İzin verildi  \""), QStringLiteral("end-message"),
-              QStringLiteral("end-session")})
+              QStringLiteral("subscribe 65535"), QStringLiteral("end-session")})
             QCOMPARE(nextLine(), out(m_second, what));
 
         command("screenflag " + QByteArray::number(m_second) + " 1");
@@ -110,6 +115,9 @@ private Q_SLOTS:
         }
         QVERIFY(up);
         QCOMPARE(nextLine(), out(m_second, QStringLiteral("connected")));
+        // A new link starts with every event; its host's subscription is a change.
+        QVERIFY(control.SubscribeEvents(1, 0xFFFF));
+        QCOMPARE(nextLine(), out(m_second, QStringLiteral("subscribe 65535")));
         control.CloseLink();
         QCOMPARE(nextLine(), out(m_second, QStringLiteral("disconnected")));
 

@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "inifile.h"
 #include "izkem.h"
 #include "paneldatalar.h"
 #include "panelortami.h"
@@ -186,6 +187,51 @@ private Q_SLOTS:
         QTest::qWait(2 * PanelOrtami::kSure);
         QVERIFY(!b->activity().contains(QStringLiteral("connected")));
         QCOMPARE(panel->CihazListesi().size(), size_t(3));
+        QVERIFY(kapat(*panel));
+    }
+
+    // Rows that share a terminal number: only the first is linked, so a swipe at
+    // another row's terminal can open no door of the first. The others show "not
+    // connected", also after a rebuild, and "Log.ini" names them.
+    void ayniCihazNo()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        QFile::remove(o.db.folder() + QStringLiteral("Log.ini"));
+        TerminalThread *ilk = o.cihazEkle(1);
+        TerminalThread ikinci;
+        o.cihazEkle(1, ikinci.port());
+        const auto durumlar = [&o] {
+            QList<int> d;
+            const SqlRows r = o.db.session().select(QStringLiteral("select durum from cihazlar order by id"));
+            for (int i = 0; i < r.size(); ++i)
+                d << r.value(i, 0).toInt();
+            return d;
+        };
+        auto panel = o.panel();
+        panel->CihazlaraBaglan();
+        QCOMPARE(panel->CihazListesi().size(), size_t(1));
+        QTRY_COMPARE(durumlar(), (QList<int>{1, 2}));
+
+        const IniFile log(o.db.folder() + QStringLiteral("Log.ini"));
+        QFile logDosyasi(log.path());
+        QVERIFY(logDosyasi.open(QIODevice::ReadOnly));
+        const QString logMetni = QString::fromUtf8(logDosyasi.readAll());
+        QVERIFY2(logMetni.contains(QStringLiteral("Cihaz No 1 birden çok satırda: \"Kapı 1\"")), qPrintable(logMetni));
+        QVERIFY(logMetni.contains(QStringLiteral("HataKodu=0")));
+
+        QVERIFY(!ikinci.swipe(QStringLiteral("504"))); // no host linked to it
+        QVERIFY(ilk->swipe(QStringLiteral("504")));
+        QTRY_VERIFY(ilk->activity().contains(QStringLiteral("door-open 7")));
+        QCOMPARE(o.db.session().select(QStringLiteral("select cihaz from hareketler")).value(0, 0).toInt(), 1);
+
+        QSignalSpy bitti(panel.get(), &Panel::guncellemeBitti);
+        panel->BaglantilariGuncelle();
+        QVERIFY(bitti.wait(5000));
+        QTRY_COMPARE(durumlar(), (QList<int>{1, 2}));
+        QTest::qWait(2 * PanelOrtami::kSure);
+        QCOMPARE(durumlar(), (QList<int>{1, 2}));
+        QVERIFY(!ikinci.activity().contains(QStringLiteral("connected")));
         QVERIFY(kapat(*panel));
     }
 

@@ -156,6 +156,77 @@ private Q_SLOTS:
         QCOMPARE(form.ilerleme()->value(), 2);
     }
 
+    // After Yes the program ends, as it runs: the application's quit closes the
+    // window first, which then lets itself be closed. The test platform has no
+    // notification area, so the window stays on screen during the closing.
+    void cikisProgramiBitirir()
+    {
+        PanelOrtami o(m_db);
+        TerminalThread *t = o.cihazEkle(1);
+        Panel panel(o.clock);
+        panel.setKontrolSuresi(PanelOrtami::kSure, PanelOrtami::kAdim);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(o.durum(1), 1);
+
+        QApplication::setQuitOnLastWindowClosed(false);
+        Messages::queueAnswer(QMessageBox::Yes);
+        QTimer::singleShot(0, form.cikisButon(), &QPushButton::click);
+        QTimer kalirsa;
+        kalirsa.setSingleShot(true);
+        connect(&kalirsa, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        kalirsa.start(10000);
+        const int sonuc = QCoreApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(sonuc, 0);
+        QVERIFY(form.isHidden());
+        QVERIFY(t->activity().contains(QStringLiteral("end-session")));
+    }
+
+    // A terminal number that another row holds is refused with a warning; a new row
+    // takes the smallest free number.
+    void ayniCihazNo()
+    {
+        PanelOrtami o(m_db);
+        o.cihazEkle(1, PanelOrtami::kapaliPort());
+        o.cihazEkle(2, PanelOrtami::kapaliPort());
+        Panel panel(o.clock);
+        panel.setKontrolSuresi(PanelOrtami::kSure, PanelOrtami::kAdim);
+        panel.setKapanisYoklamasi(50);
+        TPanelForm form(panel);
+        form.FormCreate(o.ayarDosyasi());
+        form.show();
+        QTRY_COMPARE(o.durum(2), 2);
+
+        auto *model = static_cast<CihazGridModeli *>(form.grid()->model());
+        const QModelIndex no = model->index(1, model->kolon("cihazno"));
+        Messages::queueAnswer(QMessageBox::Ok);
+        QVERIFY(!model->setData(no, 1));
+        QCOMPARE(Messages::takeShown(),
+                 QStringList{QStringLiteral("1 numaralı cihaz zaten var (\"Kapı 1\"). Her cihazın numarası farklı "
+                                            "olmalıdır; lütfen başka bir numara giriniz.")});
+        QCOMPARE(no.data().toInt(), 2);
+        QVERIFY(model->setData(no, 3));
+
+        DataSet *tablo = panel.datalar()->cihaztable();
+        const int yeni = tablo->append();
+        QCOMPARE(model->index(yeni, model->kolon("cihazno")).data().toInt(), 2);
+        tablo->post();
+        QVERIFY(Messages::takeShown().isEmpty());
+        const SqlRows r = o.db.session().select(QStringLiteral("select cihazno from cihazlar order by id"));
+        QCOMPARE(r.size(), 3);
+        QCOMPARE((QList<int>{r.value(0, 0).toInt(), r.value(1, 0).toInt(), r.value(2, 0).toInt()}),
+                 (QList<int>{1, 3, 2}));
+
+        Messages::queueAnswer(QMessageBox::Yes);
+        QSignalSpy bitti(&panel, &Panel::bitti);
+        form.programkapa();
+        QVERIFY(bitti.wait(10000));
+    }
+
     // Without a database the reason is shown, the title stays empty, the update is
     // not offered, and the exit still works.
     void veritabaniYok()

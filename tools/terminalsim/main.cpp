@@ -47,7 +47,8 @@ int main(int argc, char **argv)
                        "  screenflag PORT N   the answer to the screen flag query (0 at start)\n"
                        "  quit\n"
                        "Standard output: PORT connected | disconnected | door-open T | sound N | clear |\n"
-                       "  line ROW COL \"TEXT\" | end-message | end-session | subscribe MASK"));
+                       "  line ROW COL \"TEXT\" | end-message | end-session |\n"
+                       "  subscribe MASK (when a link's event mask changes)"));
     parser.addHelpOption();
     const QCommandLineOption terminalOption(QStringLiteral("terminal"),
                                             QStringLiteral("A terminal on PORT (repeatable)."), QStringLiteral("PORT"));

@@ -35,8 +35,10 @@ Message TerminalSession::answer(const Message &request, int screenFlag, QStringL
             return reply(request.sequence, Status::UnknownItem);
         return reply(request.sequence, Status::Ok, 1);
     case MessageType::Subscribe:
+        // Hosts subscribe again with every probe; only a new mask is worth a line.
+        if (v[1] != m_eventMask)
+            actions << QStringLiteral("subscribe %1").arg(v[1]);
         m_eventMask = v[1];
-        actions << QStringLiteral("subscribe %1").arg(v[1]);
         break;
     case MessageType::OpenDoor:
         actions << QStringLiteral("door-open %1").arg(v[1]);

@@ -7,7 +7,9 @@
 
 // What a simulated terminal does on one link to a host, without any I/O: bytes from the host
 // go in, the replies come out, and every thing the host made the terminal do is reported as
-// one line in the simulator's output form ("door-open 5", "line 1 0 \"text\"", ...).
+// one line in the simulator's output form ("door-open 5", "line 1 0 \"text\"", ...). A
+// subscription is reported when it changes the link's event mask, not each time a host
+// repeats it.
 class TerminalSession
 {
 public:
