@@ -4,13 +4,6 @@
 
 namespace {
 const QString kAyarlar = QStringLiteral("ayarlar");
-
-int intOr(const IniFile &ini, const char *key, int fallback)
-{
-    bool ok = false;
-    const int v = settingsToInt(ini.value(kAyarlar, QString::fromLatin1(key), QString::number(fallback)), &ok);
-    return ok ? v : fallback;
-}
 } // namespace
 
 int requireInt(const QString &text)
@@ -27,7 +20,8 @@ EngineSettings readEngineSettings(const IniFile &ini)
     EngineSettings e;
     e.kapiKontrol = ini.intValue(kAyarlar, QStringLiteral("giriskontrol"), 1) == 2;
     e.ekCikisSaat = requireInt(ini.value(kAyarlar, QStringLiteral("ekcikissaat"), QStringLiteral("20")));
-    e.izinsizleriKaydet = ini.value(kAyarlar, QStringLiteral("izinsizlerikaydet"), QStringLiteral("0")) == QLatin1String("1");
+    e.izinsizleriKaydet
+        = ini.value(kAyarlar, QStringLiteral("izinsizlerikaydet"), QStringLiteral("0")) == QLatin1String("1");
     return e;
 }
 
@@ -38,16 +32,17 @@ Ayarlar Ayarlar::read(const IniFile &ini)
     a.hareketSilSayi = ini.intValue(kAyarlar, QStringLiteral("HareketSilSayi"), 100);
     a.kotaAsimi = requireInt(ini.value(kAyarlar, QStringLiteral("kotaasimi"), QStringLiteral("0")));
     a.engine = readEngineSettings(ini);
-    a.tetikSuresi = intOr(ini, "tetiksuresi", 30);
-    a.izinliSes = intOr(ini, "izinlises", 0);
-    a.izinsizSes = intOr(ini, "izinsizses", 2);
+    a.tetikSuresi = ini.intValue(kAyarlar, QStringLiteral("tetiksuresi"), 30);
+    a.izinliSes = ini.intValue(kAyarlar, QStringLiteral("izinlises"), 0);
+    a.izinsizSes = ini.intValue(kAyarlar, QStringLiteral("izinsizses"), 2);
     a.elleMudahale = ini.boolValue(kAyarlar, QStringLiteral("ElleMudahale"), false);
     a.cihazKontrol = ini.boolValue(kAyarlar, QStringLiteral("CihazKontrol"), true);
-    a.cihazModel = intOr(ini, "cihazmodel", 0);
+    a.cihazModel = ini.intValue(kAyarlar, QStringLiteral("cihazmodel"), 0);
     a.comPort = ini.value(kAyarlar, QStringLiteral("comport"), QStringLiteral("1"));
     a.login = ConnectionParams::fromIni(ini, QStringLiteral("login"), QStringLiteral("sorvani"));
     a.pdks = ConnectionParams::fromIni(ini, QStringLiteral("personelesitle"), QStringLiteral("rgonsvjc_4951"));
     a.bordroAlani = ini.value(QStringLiteral("personelesitle"), QStringLiteral("bordroalani"), QStringLiteral("199"));
-    a.aktarilacakGun = ini.value(QStringLiteral("personelesitle"), QStringLiteral("aktarilacakgun"), QStringLiteral("30"));
+    a.aktarilacakGun
+        = ini.value(QStringLiteral("personelesitle"), QStringLiteral("aktarilacakgun"), QStringLiteral("30"));
     return a;
 }

@@ -11,18 +11,13 @@ using namespace terminalprotocol;
 
 TCZKEM::TCZKEM(QObject *parent)
     : IZKEM(parent)
-{
-    auto *passes = new QSocketNotifier(m_passesWaiting.fd(), QSocketNotifier::Read, this);
-    connect(passes, &QSocketNotifier::activated, this, [this] {
-        m_passesWaiting.acknowledge();
-        deliverPasses();
-    });
-}
+    , m_passesWatch(m_passesWaiting.watch([this] { deliverPasses(); }))
+{}
 
 TCZKEM::~TCZKEM()
 {
     std::lock_guard call(m_callMutex);
-    if (m_io.joinable()) {
+    if (m_io.started()) {
         {
             std::lock_guard lock(m_shared.mutex);
             m_shared.stop = true;
@@ -96,7 +91,7 @@ bool TCZKEM::ConnectSerial(const QString &port, int machineNumber, int baudRate)
 void TCZKEM::CloseLink()
 {
     std::lock_guard call(m_callMutex);
-    if (!m_io.joinable())
+    if (!m_io.started())
         return;
     LinkCommand command;
     command.kind = LinkCommand::Close;
@@ -206,9 +201,8 @@ bool TCZKEM::request(MessageType type, const QList<qint32> &values, const QStrin
 // Hands one command to the I/O thread and waits for it to be completed. Under m_callMutex.
 bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
 {
-    if (!m_io.joinable())
-        m_io = std::thread(&TerminalLink::run, std::ref(m_shared), std::ref(m_commandsWaiting),
-                           std::ref(m_passesWaiting));
+    if (!m_io.started())
+        m_io.start([this] { TerminalLink::run(m_shared, m_commandsWaiting, m_passesWaiting); });
     std::unique_lock lock(m_shared.mutex);
     command.call = ++m_lastCall;
     m_shared.call = command.call;

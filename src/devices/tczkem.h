@@ -2,9 +2,11 @@
 
 #include "izkem.h"
 #include "terminallink.h"
+#include "worker.h"
 
+#include <memory>
 #include <mutex>
-#include <thread>
+
 
 // The terminal control over the project's terminal protocol (docs/terminal-protocol.md): on TCP
 // for ConnectNetwork, on a serial port for ConnectSerial.
@@ -77,8 +79,9 @@ private:
     mutable LinkShared m_shared;
     Wakeup m_commandsWaiting;
     Wakeup m_passesWaiting;
+    std::unique_ptr<QSocketNotifier> m_passesWatch;
     // Under m_callMutex:
-    std::thread m_io;
+    Worker m_io;
     quint64 m_lastCall = 0;
     quint16 m_sequence = 0;
     int m_connectTimeout = DefaultConnectTimeout;

@@ -7,34 +7,10 @@
 #include <QTcpSocket>
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 using namespace terminalprotocol;
-
-Wakeup::Wakeup()
-    : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-{
-    Q_ASSERT(m_fd >= 0);
-}
-
-Wakeup::~Wakeup()
-{
-    ::close(m_fd);
-}
-
-void Wakeup::signal()
-{
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one); // only fails when the counter is full
-}
-
-void Wakeup::acknowledge()
-{
-    quint64 count;
-    [[maybe_unused]] const ssize_t n = ::read(m_fd, &count, sizeof count); // EAGAIN when already read
-}
 
 TerminalLink::TerminalLink(LinkShared &shared, Wakeup &passesWaiting)
     : m_shared(shared)
@@ -53,9 +29,7 @@ void TerminalLink::run(LinkShared &shared, Wakeup &commandsWaiting, Wakeup &pass
 {
     QEventLoop loop;
     TerminalLink link(shared, passesWaiting);
-    QSocketNotifier notifier(commandsWaiting.fd(), QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &link, [&] {
-        commandsWaiting.acknowledge();
+    const auto watch = commandsWaiting.watch([&] {
         if (!link.runCommands())
             loop.quit();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminalprotocol.h"
+#include "wakeup.h"
 
 #include <QObject>
 
@@ -45,23 +46,6 @@ struct LinkShared
 
     std::vector<terminalprotocol::Message> passes; // not yet raised on the owner's thread
     QString lastError;
-};
-
-// A counter file descriptor one thread signals and another thread's event loop watches.
-class Wakeup
-{
-public:
-    Wakeup();
-    ~Wakeup();
-    Wakeup(const Wakeup &) = delete;
-    Wakeup &operator=(const Wakeup &) = delete;
-
-    int fd() const { return m_fd; }
-    void signal();
-    void acknowledge();
-
-private:
-    int m_fd;
 };
 
 // Lives on the I/O thread and owns the socket or serial port there.

@@ -51,34 +51,27 @@ TBaglantiKanal::TBaglantiKanal(IZKEM *cihaz, const CihazBaglantisi &baglanti, in
 
 TBaglantiKanal::~TBaglantiKanal()
 {
-    if (m_thread.joinable()) {
+    if (m_worker.started()) {
         sonlandir();
-        m_thread.join();
+        m_worker.join();
     }
 }
 
 void TBaglantiKanal::setKontrolSuresi(int ms, int adimMs)
 {
-    Q_ASSERT(!m_thread.joinable() && adimMs > 0);
+    Q_ASSERT(!m_worker.started() && adimMs > 0);
     m_kontrolSuresi = ms;
     m_adim = adimMs;
 }
 
 void TBaglantiKanal::start()
 {
-    Q_ASSERT(!m_thread.joinable());
-    m_bitti = false;
-    m_thread = std::thread([this] {
-        run();
-        m_bitti = true;
-        m_uyandir();
-    });
+    m_worker.start([this] { run(); }, m_uyandir);
 }
 
 void TBaglantiKanal::sonunuBekle()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.join();
 }
 
 void TBaglantiKanal::durdur()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "worker.h"
+
 #include <QString>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class IZKEM;
 class SqlRows;
@@ -78,7 +79,7 @@ public:
     void sonlandir();
     bool sonlandirilsin() const { return m_sonlandir.load(); }
     // The thread has ended (or was never started).
-    bool bitti() const { return m_bitti.load(); }
+    bool bitti() const { return m_worker.finished(); }
     // Waits until the thread has ended.
     void sonunuBekle();
 
@@ -107,11 +108,10 @@ private:
     std::atomic<bool> m_durdur{false};
     std::atomic<bool> m_sonlandir{false};
     std::atomic<bool> m_bagli{false};
-    std::atomic<bool> m_bitti{true};
 
     std::mutex m_mutex;
     std::condition_variable m_uyan;
     std::optional<bool> m_rapor; // under m_mutex
     bool m_islendi = false;      // under m_mutex
-    std::thread m_thread;
+    Worker m_worker;
 };

@@ -38,13 +38,8 @@ TLogReader::TLogReader(IZKEM *cihaz, int cihazno, int izin, const QString &kartn
     , m_isim(isim.left(20))
     , m_komutlar(komutlar)
     , m_makineNo(cihaz->machineNumber()) // read here: the property belongs to the UI thread
-    , m_bittiginde(std::move(bittiginde))
 {
-    m_thread = std::thread([this] {
-        run();
-        m_bitti = true;
-        m_bittiginde();
-    });
+    m_worker.start([this] { run(); }, std::move(bittiginde));
 }
 
 TLogReader::~TLogReader()
@@ -54,8 +49,7 @@ TLogReader::~TLogReader()
 
 void TLogReader::sonunuBekle()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.join();
 }
 
 void TLogReader::run()

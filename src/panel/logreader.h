@@ -1,11 +1,11 @@
 #pragma once
 
+#include "worker.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 class IZKEM;
 
@@ -48,7 +48,7 @@ public:
 
     IZKEM *cihaz() const { return m_cihaz; }
     int cihazno() const { return m_cihazno; }
-    bool bitti() const { return m_bitti.load(); }
+    bool bitti() const { return m_worker.finished(); }
     void sonunuBekle();
 
 private:
@@ -61,7 +61,5 @@ private:
     const QString m_isim;
     const Komutlar m_komutlar;
     const int m_makineNo;
-    const std::function<void()> m_bittiginde;
-    std::atomic<bool> m_bitti{false};
-    std::thread m_thread;
+    Worker m_worker;
 };

@@ -10,7 +10,6 @@
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
-#include "uyandirici.h"
 #include "versioninfo.h"
 
 #include <QHash>
@@ -21,9 +20,8 @@ Panel::Panel(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_cihazYapici([] { return new TCZKEM; })
-    , m_uyandirici(new Uyandirici(this))
+    , m_wakeupWatch(m_wakeup.watch([this] { olaylar(); }))
 {
-    connect(m_uyandirici, &Uyandirici::uyandi, this, &Panel::olaylar);
     m_kapanisTimer.setInterval(500);
     connect(&m_kapanisTimer, &QTimer::timeout, this, &Panel::Timer1Timer);
 }
@@ -149,8 +147,8 @@ void Panel::CihazlaraBaglan()
             connect(cihaz, &IZKEM::OnAttTransaction, this,
                     [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
         kayit->cihaz = cihaz;
-        kayit->kanal = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi,
-                                                        [u = m_uyandirici] { u->uyandir(); });
+        kayit->kanal
+            = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
         kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
         kayit->kanal->start();
         m_liste.push_back(std::move(kayit));
@@ -332,8 +330,7 @@ void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QStri
     IZKEM *c = cihaz(cihazno);
     if (!c)
         return;
-    m_okuyucular.push_back(
-        std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar, [u = m_uyandirici] { u->uyandir(); }));
+    m_okuyucular.push_back(std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar, uyandirici()));
 }
 
 void Panel::okuyuculariBirak()

@@ -4,6 +4,7 @@
 #include "kararalici.h"
 #include "logreader.h"
 #include "panelayarlari.h"
+#include "wakeup.h"
 
 #include <QObject>
 #include <QSet>
@@ -17,7 +18,6 @@
 class Clock;
 class IZKEM;
 class PanelDatalar;
-class Uyandirici;
 struct GecisOrtami;
 
 // One entry of the device list per row of the terminal table: the row's connection
@@ -121,6 +121,13 @@ private:
     // A worker woke the UI thread: store the waiting reports, follow the closing,
     // let ended workers go.
     void olaylar();
+    // Wakes the UI thread to run olaylar(), from any thread.
+    std::function<void()> uyandirici()
+    {
+        return [w = &m_wakeup] {
+            w->signal();
+        };
+    }
     void kanalRaporlari();
     void kanalKapandi();
     void eskiKanallariBirak();
@@ -151,7 +158,9 @@ private:
     std::unique_ptr<PanelDatalar> m_datalar;
     std::unique_ptr<GecisOrtami> m_ortam;
 
-    Uyandirici *m_uyandirici;
+    // Workers wake the UI thread through it; it outlives every worker.
+    Wakeup m_wakeup;
+    std::unique_ptr<QSocketNotifier> m_wakeupWatch;
     std::vector<std::unique_ptr<TCihazKaydi>> m_liste;
     std::vector<std::unique_ptr<TCihazKaydi>> m_eskiler; // ending during a rebuild
     std::vector<int> m_ayniNolar;                        // ids of the rows left unlinked for a number taken before

@@ -1,6 +1,6 @@
 #include "baglantikanal.h"
 #include "sahtecihaz.h"
-#include "uyandirici.h"
+#include "wakeup.h"
 
 #include <QtTest>
 
@@ -18,26 +18,23 @@ constexpr int kAdim = 50;
 class Alici : public QObject
 {
 public:
-    Alici()
-    {
-        connect(&uyandirici, &Uyandirici::uyandi, this, [this] {
-            ++uyanmalar;
-            if (!cevapla || !kanal)
-                return;
-            if (const std::optional<bool> r = kanal->raporuAl()) {
-                raporlar << *r;
-                kanal->raporIslendi();
-            }
-        });
-    }
     std::function<void()> uyandir()
     {
         return [this] {
-            uyandirici.uyandir();
+            wakeup.signal();
         };
     }
 
-    Uyandirici uyandirici;
+    Wakeup wakeup;
+    const std::unique_ptr<QSocketNotifier> watch = wakeup.watch([this] {
+        ++uyanmalar;
+        if (!cevapla || !kanal)
+            return;
+        if (const std::optional<bool> r = kanal->raporuAl()) {
+            raporlar << *r;
+            kanal->raporIslendi();
+        }
+    });
     TBaglantiKanal *kanal = nullptr;
     bool cevapla = true;
     QList<bool> raporlar;

@@ -41,9 +41,7 @@ private:
     void body()
     {
         QEventLoop loop;
-        QSocketNotifier notifier(m_wakeup.fd(), QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-            m_wakeup.acknowledge();
+        const auto watch = m_wakeup.watch([&] {
             std::vector<std::function<void()>> jobs;
             {
                 std::lock_guard lock(m_mutex);
