@@ -22,6 +22,12 @@ void SqlRows::check() const
         throw DbError(m_errorNumber, m_errorText, m_sql);
 }
 
+const QVector<QVariantList> &SqlRows::rows() const
+{
+    check();
+    return m_rows;
+}
+
 int SqlRows::size() const
 {
     check();
@@ -69,18 +75,20 @@ bool SqlSession::run(const QString &sql, SqlRows *rows, int *errorNumber, QStrin
     if (rows && q.isSelect()) {
         const QSqlRecord rec = q.record();
         const int n = rec.count();
-        rows->m_columns.clear();
+        QStringList columns;
         for (int i = 0; i < n; ++i)
-            rows->m_columns << rec.fieldName(i);
+            columns << rec.fieldName(i);
+        QVector<QVariantList> read;
         if (q.size() > 0)
-            rows->m_rows.reserve(q.size());
+            read.reserve(q.size());
         while (q.next()) {
             QVariantList r;
             r.reserve(n);
             for (int i = 0; i < n; ++i)
                 r << q.value(i);
-            rows->m_rows << r;
+            read << r;
         }
+        *rows = SqlRows(std::move(columns), std::move(read));
     }
     return true;
 }

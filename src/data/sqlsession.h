@@ -13,6 +13,10 @@ class SqlRows
 {
 public:
     SqlRows() = default;
+    SqlRows(QStringList columns, QVector<QVariantList> rows)
+        : m_columns(std::move(columns))
+        , m_rows(std::move(rows))
+    {}
     static SqlRows failedResult(int errorNumber, const QString &text, const QString &sql);
 
     bool failed() const { return m_failed; }
@@ -24,12 +28,13 @@ public:
     QVariant value(int row, const QString &column) const;
     int column(const QString &name) const; // -1 when absent
     const QStringList &columns() const { return m_columns; }
-
-    QStringList m_columns;
-    QVector<QVariantList> m_rows;
+    const QVector<QVariantList> &rows() const;
 
 private:
     void check() const;
+
+    QStringList m_columns;
+    QVector<QVariantList> m_rows;
 
     bool m_failed = false;
     int m_errorNumber = 0;

@@ -130,14 +130,13 @@ private:
         const QVector<QVariantList> *bugun = m_onBilgi.ziyaretler(personel, m_tarih);
         if (!bugun)
             return m_s.select(sql);
-        SqlRows rows;
-        rows.m_columns
-            = {"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris", "ellecikis"};
+        QVector<QVariantList> secilen;
         for (const QVariantList &r : *bugun) {
             if (kosul(r))
-                rows.m_rows.append(r);
+                secilen.append(r);
         }
-        return rows;
+        return SqlRows({"id", "giris_saat", "cikis_saat", "giris_izin", "kapi", "cikisvarmi", "ellegiris", "ellecikis"},
+                       secilen);
     }
 
     // The person's allowed visits of today that began in this window up to now and

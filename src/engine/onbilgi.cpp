@@ -94,7 +94,7 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
     o.ekle(GecisSql::kisiGiris(g.kart), QStringLiteral("personel_kartlari"), {"id", "hesap_kod"},
            kisi.isEmpty() ? QVector<QVariantList>() : QVector<QVariantList>{{kisi[0][0], kisi[0][2]}});
     o.ekle(GecisSql::kisiCikis(g.kart), QStringLiteral("personel_kartlari"), {"id", "hesap_kod"},
-           o.m_cevaplar.value(GecisSql::kisiGiris(g.kart)).rows.m_rows);
+           o.m_cevaplar.value(GecisSql::kisiGiris(g.kart)).rows.rows());
     o.ekle(GecisSql::isim(g.kart), QStringLiteral("personel_kartlari"), {"id", "adi", "soyadi", "kartno"},
            kisi.isEmpty() ? QVector<QVariantList>()
                           : QVector<QVariantList>{{kisi[0][0], kisi[0][3], kisi[0][4], kisi[0][1]}});
@@ -158,7 +158,7 @@ bool OnBilgi::parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, 
     } catch (const std::exception &) {
         return false;
     }
-    for (const QVariantList &row : std::as_const(all.m_rows))
+    for (const QVariantList &row : all.rows())
         (*byTag)[row.value(0).toString().at(0)].append(row.mid(1));
     return true;
 }
@@ -166,10 +166,7 @@ bool OnBilgi::parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, 
 void OnBilgi::ekle(const QString &sql, const QString &tablo, const QStringList &columns,
                    const QVector<QVariantList> &rows)
 {
-    SqlRows r;
-    r.m_columns = columns;
-    r.m_rows = rows;
-    m_cevaplar.insert(sql, {tablo, r});
+    m_cevaplar.insert(sql, {tablo, SqlRows(columns, rows)});
 }
 
 std::optional<SqlRows> OnBilgi::al(const QString &sql) const
