@@ -31,6 +31,24 @@ QString storedVersion(SqlSession &s)
     }
 }
 
+// What an upgrade left: the stored version and the backup, or what stopped it. Any
+// version but the current one is a failure.
+int finishUpgrade(SqlSession &s, const SchemaUpgrade &upgrade, const DbError *error)
+{
+    const QString backup = upgrade.backupFile().isEmpty() ? QStringLiteral("none") : upgrade.backupFile();
+    if (error) {
+        out() << "backup: " << backup << Qt::endl;
+        return fail(QStringLiteral("upgrade failed: %1 (while running: %2)").arg(error->text(), error->sql()));
+    }
+    const QString after = storedVersion(s);
+    out() << "version after: " << after << Qt::endl;
+    out() << "backup: " << backup << Qt::endl;
+    if (after != Schema::versionText())
+        return fail(
+            QStringLiteral("upgrade failed: the database is at version %1, not %2").arg(after, Schema::versionText()));
+    return 0;
+}
+
 } // namespace
 
 int runInit(const QStringList &)
@@ -49,7 +67,8 @@ int runInit(const QStringList &)
             QStringLiteral("select schema_name from information_schema.schemata where schema_name=%1")
                 .arg(sql::quote(params.database)));
         if (existing.isEmpty()) {
-            s.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci").arg(sql::identifier(params.database)));
+            s.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
+                       .arg(sql::identifier(params.database)));
             createdDatabase = true;
         }
     }
@@ -59,15 +78,24 @@ int runInit(const QStringList &)
         return 1;
     SqlSession s(db);
     try {
-        if (!Schema::create(s)) {
-            out() << "database " << params.database << " already holds the system's tables; nothing changed" << Qt::endl;
+        if (Schema::hasMainTables(s)) {
+            out() << "database " << params.database << " already holds the system's tables; nothing changed"
+                  << Qt::endl;
             return 0;
         }
+        // The tables that are missing are created; what an earlier run left is kept and
+        // brought to the current schema.
+        SystemClock clock;
+        SchemaUpgrade(s, params.database, ProgramFolder::path(), clock).run();
     } catch (const DbError &e) {
         if (createdDatabase)
             s.exec(QStringLiteral("DROP DATABASE %1").arg(sql::identifier(params.database)));
         return fail(QStringLiteral("%1: %2").arg(params.describe(), e.text()));
     }
+    const QString version = storedVersion(s);
+    if (version != Schema::versionText())
+        return fail(QStringLiteral("%1: the database is at version %2, not %3")
+                        .arg(params.describe(), version, Schema::versionText()));
     out() << "database " << params.database << " created at schema " << Schema::versionText() << Qt::endl;
     return 0;
 }
@@ -84,12 +112,10 @@ int runUpgrade(const QStringList &)
     SchemaUpgrade upgrade(s, params.database, ProgramFolder::path(), clock);
     try {
         upgrade.run();
-    } catch (const std::exception &e) {
-        return fail(QStringLiteral("upgrade failed: %1").arg(QString::fromUtf8(e.what())));
+    } catch (const DbError &e) {
+        return finishUpgrade(s, upgrade, &e);
     }
-    out() << "version after: " << storedVersion(s) << Qt::endl;
-    out() << "backup: " << (upgrade.backupFile().isEmpty() ? QStringLiteral("none") : upgrade.backupFile()) << Qt::endl;
-    return 0;
+    return finishUpgrade(s, upgrade, nullptr);
 }
 
 } // namespace cli

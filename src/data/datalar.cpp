@@ -4,7 +4,6 @@
 #include "dberror.h"
 #include "inifile.h"
 #include "programfolder.h"
-#include "schema.h"
 #include "sqlsession.h"
 #include "upgrade.h"
 
@@ -63,16 +62,11 @@ bool Tdatalar::DataModuleCreate()
     m_islemtable = QSqlQuery(m_baglanti);
     m_walker = QSqlQuery(m_baglanti);
 
-    // 4: version check and upgrade. A database that holds none of the system's
-    // tables is created whole at the current schema instead of being half-upgraded.
+    // 4: version check and upgrade; missing main tables are created first.
     try {
-        if (!Schema::hasAnyTable(*m_isci)) {
-            Schema::create(*m_isci);
-        } else {
-            SchemaUpgrade upgrade(*m_isci, m_ayarlar.login.database, ProgramFolder::path(), m_clock);
-            upgrade.run();
-            m_backupFile = upgrade.backupFile();
-        }
+        SchemaUpgrade upgrade(*m_isci, m_ayarlar.login.database, ProgramFolder::path(), m_clock);
+        upgrade.run();
+        m_backupFile = upgrade.backupFile();
     } catch (const DbError &e) {
         fail(e.text());
         return false;

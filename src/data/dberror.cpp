@@ -20,3 +20,23 @@ DbError DbError::fromSqlError(const QSqlError &error, const QString &sql)
         text = QStringLiteral("Bilinmeyen veritabanı hatası");
     return DbError(ok ? number : 0, text, sql);
 }
+
+bool DbError::isLostOrTimedOut() const
+{
+    // 0: the driver had no answer at all; 2000–2999: the client library's own errors
+    // (server gone away, connection lost during the statement, cannot connect, ...).
+    if (m_number == 0 || (m_number >= 2000 && m_number < 3000))
+        return true;
+    switch (m_number) {
+    case 1053: // server shutdown in progress
+    case 1205: // lock wait time-out
+    case 1317: // statement interrupted
+    case 1927: // connection killed
+    case 1969: // statement time-out
+    case 3024: // statement time-out (MySQL servers)
+    case 4031: // disconnected for inactivity (MySQL servers)
+        return true;
+    default:
+        return false;
+    }
+}

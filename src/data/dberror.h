@@ -16,6 +16,10 @@ public:
     static DbError fromSqlError(const QSqlError &error, const QString &sql = {});
 
     int number() const { return m_number; }
+    // The statement got no verdict of the server: the link broke, the server went away
+    // or shut down, the statement was killed or waited past a time-out. Whether it
+    // took effect cannot be told from the error.
+    bool isLostOrTimedOut() const;
     QString text() const { return m_text; }
     QString sql() const { return m_sql; }
 

@@ -27,7 +27,7 @@ bool isKey(const QString &line, QString *key, QString *value)
         return false;
     *key = k;
     if (value)
-        *value = line.mid(eq + 1);
+        *value = line.mid(eq + 1).trimmed();
     return true;
 }
 

@@ -5,8 +5,10 @@
 
 // The settings file as the programs have always read it: sections in brackets,
 // key=value lines, section and key names compared without regard to case, the value
-// the raw text to the end of the line, a missing key giving its default. Lines that
-// are neither are ignored. Writing a key keeps every other line as it stands.
+// the text to the end of the line, a missing key giving its default. Blanks around a
+// key and its value are no part of them ("server = host" names "host"), as hand-edited
+// files have them. Lines that are neither are ignored. Writing a key keeps every other
+// line as it stands.
 class IniFile
 {
 public:

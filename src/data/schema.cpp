@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace Schema {
 
 namespace {
@@ -142,12 +144,32 @@ QString createBareMovementLogSql()
         .arg(QLatin1String(kId), QString::fromLatin1(def->columns));
 }
 
-bool hasAnyTable(SqlSession &session)
+namespace {
+
+QStringList existingTables(SqlSession &session)
 {
     const SqlRows rows = session.select(QStringLiteral("show tables"));
     QStringList existing;
     for (int i = 0; i < rows.size(); ++i)
         existing << rows.value(i, 0).toString().toLower();
+    return existing;
+}
+
+QStringList mainTables()
+{
+    QStringList out;
+    for (const TableDef &t : kTables) {
+        if (qstrcmp(t.name, "version") != 0)
+            out << QString::fromLatin1(t.name);
+    }
+    return out;
+}
+
+} // namespace
+
+bool hasAnyTable(SqlSession &session)
+{
+    const QStringList existing = existingTables(session);
     for (const QString &t : tables()) {
         if (existing.contains(t))
             return true;
@@ -155,22 +177,44 @@ bool hasAnyTable(SqlSession &session)
     return false;
 }
 
+bool hasMainTables(SqlSession &session)
+{
+    const QStringList existing = existingTables(session);
+    for (const QString &t : mainTables()) {
+        if (!existing.contains(t))
+            return false;
+    }
+    return true;
+}
+
 bool create(SqlSession &session)
 {
-    if (hasAnyTable(session))
+    const QStringList existing = existingTables(session);
+    const QStringList main = mainTables();
+    const auto present = [&](const QString &t) {
+        return existing.contains(t);
+    };
+    if (std::all_of(main.begin(), main.end(), present))
         return false;
-    const QStringList all = tables();
+    const bool isNew = std::none_of(main.begin(), main.end(), present);
+    QStringList made;
     try {
-        for (const QString &t : all)
+        for (const QString &t : tables()) {
+            if (present(t))
+                continue;
             session.exec(createTableSql(t, QStringLiteral("InnoDB")));
-        session.exec(QStringLiteral("insert into version (id, v1, v2, v3, v4) values (%1, %2, %3, %4, %5)")
-                         .arg(sql::quote(1), sql::quote(kVersion[0]), sql::quote(kVersion[1]), sql::quote(kVersion[2]),
-                              sql::quote(kVersion[3])));
+            made << t;
+        }
+        if (isNew) {
+            session.exec(QStringLiteral("replace into version (id, v1, v2, v3, v4) values (%1, %2, %3, %4, %5)")
+                             .arg(sql::quote(1), sql::quote(kVersion[0]), sql::quote(kVersion[1]),
+                                  sql::quote(kVersion[2]), sql::quote(kVersion[3])));
+        }
     } catch (...) {
         // Nothing half-created: take away what this call made before the failure.
-        for (const QString &t : all) {
+        for (const QString &t : std::as_const(made)) {
             try {
-                session.exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(t));
+                session.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(sql::identifier(t)));
             } catch (...) {
             }
         }

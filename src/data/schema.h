@@ -26,8 +26,16 @@ QString createBareMovementLogSql();
 // True when the connection's database holds at least one of the system's tables.
 bool hasAnyTable(SqlSession &session);
 
-// Creates every table with every key and the `version` row. Returns false and changes
-// nothing when the database already holds any of the system's tables.
+// True when every table the programs work on is there (`version` and the archives,
+// which the upgrade adds to older databases, aside).
+bool hasMainTables(SqlSession &session);
+
+// Where main tables are missing, creates every table the database lacks, with every
+// key, and leaves the existing ones as they are. A database that had none of the main
+// tables (a new one, or one left with only what an upgrade made) is then whole at the
+// current schema and its `version` row says so; where some were there, the upgrade
+// brings them up to date. Returns false and changes nothing when the main tables are
+// all there. On a failure the tables this call made are taken away again.
 bool create(SqlSession &session);
 
 } // namespace Schema

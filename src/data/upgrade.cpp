@@ -109,11 +109,15 @@ void SchemaUpgrade::VeritabaniUpdate(int adim)
                                sql::quote(Schema::kVersion[2]), sql::quote(Schema::kVersion[3]));
     }
     // A step may meet a database that has some of its changes already: the
-    // statements that would repeat a change fail and are skipped.
+    // statements that would repeat a change fail and are skipped. A statement that got
+    // no answer stops the upgrade: nothing tells whether it took effect, and the rest
+    // would only fail the same way and leave the database half-done behind a success.
     for (const QString &s : statements) {
         try {
             m_isci.exec(s);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            if (e.isLostOrTimedOut())
+                throw;
         }
     }
 }
@@ -171,13 +175,18 @@ void SchemaUpgrade::yedekal(const QString &fileName)
 
 void SchemaUpgrade::run()
 {
+    // A database without the main tables gets them first, whole at the current schema
+    // where it had none of them; the steps below are for older databases.
+    Schema::create(m_isci);
     try {
         const SqlRows version = m_isci.select(QStringLiteral("select * from version where id=%1").arg(sql::quote(1)));
         if (!version.isEmpty())
             V_Update(VersiyonKontrol(version));
         else
             V_Update(Eski);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (e.isLostOrTimedOut())
+            throw;
         V_Update(Eski);
     }
 }

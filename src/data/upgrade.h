@@ -22,11 +22,13 @@ public:
     void V_Update(int sinif);
     // Runs one step (1 or 2); the first step after V_Update writes the backup first.
     void VeritabaniUpdate(int adim);
-    // Writes every table of the database to the file; throws DbError or BackupError.
+    // Writes every table of the database to the file; throws DbError.
     void yedekal(const QString &fileName);
 
-    // The start-up's sequence: the version query, the class, the upgrade, and on any
-    // failure one more run from the first step, whose failure goes to the caller.
+    // The start-up's sequence: missing main tables created (Schema::create), the
+    // version query, the class, the upgrade, and on a failure one more run from the
+    // first step, whose failure goes to the caller. A lost connection or a time-out
+    // goes to the caller at once.
     void run();
 
     // The backup file written by this object's last backup, empty when none.

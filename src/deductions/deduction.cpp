@@ -66,12 +66,11 @@ QVector<VisitResult> computeDay(const DayRules &rules, const QVector<Visit> &vis
         int entry = *v.entry;
         // An exit in minute 0 is the column's empty value: the visit has no exit.
         const bool open = !v.exit || *v.exit == 0;
+        // A recorded exit before the entry (clocks of two computers apart, a clock set
+        // back, a hand correction, or an exit after midnight written on the entry's date)
+        // is taken as it stands: the visit has a negative counted time, which costs
+        // nothing and gives no allowance back.
         int exit = open ? assumedExit(entry, breaks, settings.ekCikisSaat) : *v.exit;
-        // A recorded exit before the entry was passed after midnight and written on the
-        // entry's date: it lies on the following day. (Taken as it stands it would give a
-        // negative time, and with a used-up quota a negative deduction.)
-        if (!open && exit < entry)
-            exit += kDay;
         r.exit = exit;
         r.length = exit - entry;
 
@@ -104,19 +103,21 @@ QVector<VisitResult> computeDay(const DayRules &rules, const QVector<Visit> &vis
         }
 
         const int counted = exit - entry;
+        // Only time actually spent uses up allowance or costs money.
+        const int spent = std::max(0, counted);
         int excess = 0;
         if (window->tip == 1) {
             if (window->girisSayisi < 1) {
-                excess = counted;
+                excess = spent;
             } else {
-                if (counted > window->sure)
-                    excess = settings.kotaAsimi ? counted : counted - window->sure;
+                if (spent > window->sure)
+                    excess = settings.kotaAsimi ? spent : spent - window->sure;
                 --window->girisSayisi;
             }
         } else {
-            if (counted > window->sure)
-                excess = counted - window->sure;
-            window->sure = std::max(0, window->sure - counted);
+            if (spent > window->sure)
+                excess = spent - window->sure;
+            window->sure = std::max(0, window->sure - spent);
         }
         r.kind = VisitResult::Counted;
         r.counted = counted;

@@ -56,11 +56,11 @@ struct VisitResult
 
     std::optional<int> entry;  // as read
     std::optional<int> exit;   // as read, or assumed for a visit without exit
-    std::optional<int> length; // exit − entry, before breaks are taken out
+    std::optional<int> length; // exit − entry, before breaks are taken out; negative for an exit before the entry
     Kind kind = NoWindow;
-    int counted = 0;   // minutes that count once breaks are taken out
-    int excess = 0;    // minutes over the window's allowance
-    double amount = 0; // excess × wage per minute
+    int counted = 0;   // minutes that count once breaks are taken out; negative as the length
+    int excess = 0;    // minutes over the window's allowance, never negative
+    double amount = 0; // excess × wage per minute, never negative
     int mesaj = 0;
 };
 

@@ -193,18 +193,18 @@ public:
 
     void addRow(const TPersonelItem &p, const QDate &day, const VisitResult &r)
     {
-        QString counted, countedTime, excess, amount;
+        // A negative counted time (an exit before the entry) is shown by its size; the
+        // length in `suresay` keeps the sign.
+        const int t = std::abs(r.counted);
+        const QString countedTime = deductiontext::timeOfDay(t);
+        const QString excess = deductiontext::timeOfDay(r.excess);
+        QString counted, amount;
         if (m_variant == DeductionComputation::Report) {
-            const int t = std::abs(r.counted);
             counted = QString::number(t);
-            countedTime = deductiontext::timeOfDay(t);
-            excess = deductiontext::timeOfDay(r.excess);
             amount = deductiontext::amount(r.amount, 5);
         } else {
-            // Counted or not, the counted time, the excess and the amount as values.
+            // Counted or not, and the amount as a value.
             counted = r.kind == VisitResult::InBreak ? QStringLiteral("0") : QStringLiteral("1");
-            countedTime = deductiontext::timeOfDay(r.counted);
-            excess = deductiontext::timeOfDay(r.excess);
             amount = deductiontext::exactAmount(r.amount);
         }
         m_rows += m_rowCount ? QStringLiteral(",\n(") : QStringLiteral("(");

@@ -1,4 +1,6 @@
+#include "schema.h"
 #include "sqlsession.h"
+#include "statementkiller.h"
 #include "testdatabase.h"
 
 #include <QProcess>
@@ -44,6 +46,97 @@ private Q_SLOTS:
                                 + QStringLiteral("update_oncesi_") + p.database),
                  qPrintable(r.out));
         db.session().exec(QStringLiteral("drop database `%1`").arg(p.database));
+    }
+
+    // Where the main tables are missing, either command makes the whole schema, keeping
+    // what is there; the other then finds nothing to do.
+    void eitherCommandMakesTheMissingTables_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("leftovers");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upgrade, empty") << "upgrade" << false << "version after: 5.2.0.10\nbackup: none\n";
+        QTest::newRow("upgrade, version and archives left") << "upgrade" << true << "version after: 5.2.0.10\n";
+        QTest::newRow("init, version and archives left") << "init" << true << "created at schema 5.2.0.10";
+    }
+
+    void eitherCommandMakesTheMissingTables()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, leftovers);
+        QFETCH(QString, expected);
+        TestDatabase db(false);
+        if (leftovers) {
+            // What an upgrade used to leave on an empty database.
+            db.session().exec(QStringLiteral("create table version (id int(11) unsigned not null auto_increment, "
+                                             "v1 tinyint(4), v2 tinyint(4), v3 tinyint(4), v4 tinyint(4), "
+                                             "primary key (id)) ENGINE=MyISAM"));
+            db.session().exec(QStringLiteral("insert into version values (1, 5, 2, 0, 10)"));
+            for (const QString &t : Schema::archiveTables())
+                db.session().exec(Schema::createTableSql(t, QStringLiteral("MyISAM")));
+            db.session().exec(QStringLiteral("insert into silinen_personel_kartlari (id, kartno) values (7, \"K7\")"));
+        }
+        db.writeSettings();
+        Result r = run({command});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(expected), qPrintable(r.out + r.err));
+        QVERIFY(Schema::hasMainTables(db.session()));
+        QCOMPARE(db.session().select(QStringLiteral("show tables")).size(), Schema::tables().size());
+        if (leftovers)
+            QCOMPARE(db.session()
+                         .select(QStringLiteral("select count(*) from silinen_personel_kartlari"))
+                         .value(0, 0)
+                         .toInt(),
+                     1);
+        r = run({QStringLiteral("init")});
+        QVERIFY(r.out.contains(QStringLiteral("nothing changed")));
+        r = run({QStringLiteral("upgrade")});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains(QStringLiteral("version before: 5.2.0.10\nversion after: 5.2.0.10\nbackup: none\n")));
+    }
+
+    // Any end but the current version is a failure: a connection lost in a step, or a
+    // database of a newer program.
+    void upgradeFailsUnlessTheVersionIsCurrent_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("kill");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("connection lost in a step")
+            << "5.2.0.7" << true << "while running: ALTER TABLE personel_giriscikis";
+        QTest::newRow("newer database") << "6.0.0.0" << false << "the database is at version 6.0.0.0, not 5.2.0.10";
+    }
+
+    void upgradeFailsUnlessTheVersionIsCurrent()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, kill);
+        QFETCH(QString, message);
+        TestDatabase db;
+        db.writeSettings();
+        const QStringList v = stored.split(QLatin1Char('.'));
+        db.session().exec(QStringLiteral("update version set v1=%1, v2=%2, v3=%3, v4=%4").arg(v[0], v[1], v[2], v[3]));
+        Result r;
+        if (kill) {
+            // The step's key is missing, so its statement waits for the killer's lock.
+            db.session().exec(QStringLiteral("alter table personel_giriscikis drop key kapi"));
+            StatementKiller killer(db.params(), QStringLiteral("personel_giriscikis"),
+                                   QStringLiteral("ALTER TABLE personel_giriscikis"));
+            r = run({QStringLiteral("upgrade")});
+            QVERIFY2(killer.wait(), qPrintable(killer.error() + r.out));
+        } else {
+            r = run({QStringLiteral("upgrade")});
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("upgrade failed: ")) && r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("version after: 5.2.0.10")));
+        const SqlRows row = db.session().select(QStringLiteral("select concat_ws('.', v1, v2, v3, v4) from version"));
+        QCOMPARE(row.value(0, 0).toString(), stored);
+        if (kill) {
+            r = run({QStringLiteral("upgrade")});
+            QCOMPARE(r.status, 0);
+            QVERIFY(r.out.contains(QStringLiteral("version after: 5.2.0.10")));
+        }
     }
 
     void badConnectionsSayWhichServerAndWhat_data()

@@ -117,12 +117,29 @@ private Q_SLOTS:
         QCOMPARE(s().select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt(), 1);
     }
 
-    void emptyDatabaseIsCreatedAtTheCurrentVersion()
+    void databaseWithoutMainTablesIsCreatedAtTheCurrentVersion_data()
     {
-        m_db->dropAllTables();
+        QTest::addColumn<bool>("keepArchives");
+        QTest::newRow("empty") << false;
+        QTest::newRow("only the version and the archives") << true;
+    }
+
+    void databaseWithoutMainTablesIsCreatedAtTheCurrentVersion()
+    {
+        QFETCH(bool, keepArchives);
+        if (keepArchives) {
+            for (const QString &t : Schema::tables()) {
+                if (t != QLatin1String("version") && !Schema::archiveTables().contains(t))
+                    s().exec(QStringLiteral("drop table %1").arg(t));
+            }
+        } else {
+            m_db->dropAllTables();
+        }
         auto d = start();
         QVERIFY2(d->isConnected(), qPrintable(m_errors.join(QLatin1Char('\n'))));
         QVERIFY(m_errors.isEmpty());
+        QVERIFY(Schema::hasMainTables(s()));
+        QCOMPARE(s().select(QStringLiteral("show tables")).size(), Schema::tables().size());
         QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 10);
         QVERIFY(d->backupFile().isEmpty());
     }

@@ -60,7 +60,8 @@ private Q_SLOTS:
         QTest::newRow("giriskontrol text leaves it off") << "giriskontrol=iki" << "kapi" << "0";
         QTest::newRow("izinsizlerikaydet 1") << "izinsizlerikaydet=1" << "izinsiz" << "1";
         QTest::newRow("izinsizlerikaydet yes is off") << "izinsizlerikaydet=yes" << "izinsiz" << "0";
-        QTest::newRow("izinsizlerikaydet ' 1' is off") << "izinsizlerikaydet= 1" << "izinsiz" << "0";
+        QTest::newRow("izinsizlerikaydet ' 1 ' is on") << "izinsizlerikaydet= 1 " << "izinsiz" << "1";
+        QTest::newRow("izinsizlerikaydet '1 1' is off") << "izinsizlerikaydet=1 1" << "izinsiz" << "0";
         QTest::newRow("tetiksuresi number") << "tetiksuresi=12" << "tetik" << "12";
         QTest::newRow("tetiksuresi text gives 30") << "tetiksuresi=abc" << "tetik" << "30";
         QTest::newRow("izinsizses text gives 2") << "izinsizses=x" << "izinsizses" << "2";
@@ -116,9 +117,35 @@ private Q_SLOTS:
         QCOMPARE(a.engine.ekCikisSaat, 25);
     }
 
+    // Blanks around keys and values, as hand-edited files have them, are no part of them.
+    void blanksAroundKeysAndValues_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("around =") << "server = 127.0.0.1" << "server" << "127.0.0.1";
+        QTest::newRow("after the value") << "database=x " << "database" << "x";
+        QTest::newRow("tabs and a leading blank") << " \tuser\t=\tali\t" << "user" << "ali";
+        QTest::newRow("blanks inside the value stay") << "password = a b  c " << "password" << "a b  c";
+        QTest::newRow("only blanks") << "password=   " << "password" << "";
+        QTest::newRow("Windows line end") << "server= db.local \r" << "server" << "db.local";
+    }
+
+    void blanksAroundKeysAndValues()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const IniFile ini = write(QStringLiteral("[login]\n") + line + QStringLiteral("\nport = 3392 \n"));
+        QVERIFY(ini.contains(QStringLiteral("LOGIN"), key));
+        QCOMPARE(ini.value(QStringLiteral("login"), key, QStringLiteral("default")), expected);
+        QCOMPARE(ini.intValue(QStringLiteral("login"), QStringLiteral("port"), 0), 3392);
+    }
+
     void writingKeepsOtherLines()
     {
-        IniFile ini = write(QStringLiteral("; comment\r\n[login]\r\nuser=ali\r\n\r\n[PersonelEsitle]\r\nserver=x\r\n"));
+        IniFile ini = write(
+            QStringLiteral("; comment\r\n[login]\r\nuser = ali \r\n\r\n[PersonelEsitle]\r\n server = x \r\n"));
         ini.setValue(QStringLiteral("personelesitle"), QStringLiteral("SERVER"), QStringLiteral("pdks.local"));
         ini.setValue(QStringLiteral("personelesitle"), QStringLiteral("bordroalani"), QStringLiteral("205"));
         ini.setValue(QStringLiteral("yeni"), QStringLiteral("a"), QStringLiteral("1"));
@@ -126,7 +153,7 @@ private Q_SLOTS:
         QFile f(ini.path());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
-                 QStringLiteral("; comment\r\n[login]\r\nuser=ali\r\n\r\n[PersonelEsitle]\r\nSERVER=pdks.local\r\n"
+                 QStringLiteral("; comment\r\n[login]\r\nuser = ali \r\n\r\n[PersonelEsitle]\r\nSERVER=pdks.local\r\n"
                                 "bordroalani=205\r\n\r\n[yeni]\r\na=1\r\n"));
     }
 

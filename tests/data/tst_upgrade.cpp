@@ -1,8 +1,10 @@
 #include "clock.h"
+#include "database.h"
 #include "dberror.h"
 #include "schema.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
+#include "statementkiller.h"
 #include "testdatabase.h"
 #include "upgrade.h"
 
@@ -188,6 +190,97 @@ private Q_SLOTS:
         QVERIFY(text.contains("[Table]mola\n[Table]"));
         QVERIFY(text.startsWith("[Table]"));
         QVERIFY(!QFile::exists(m_db->folder() + QStringLiteral("Yedekislem.txt")));
+    }
+
+    // A statement that gets no answer stops the upgrade where it is: nothing after it
+    // runs, the version stays, and a later run finishes the work.
+    void unansweredStatementStopsTheUpgrade_data()
+    {
+        QTest::addColumn<bool>("kill");
+        QTest::newRow("connection killed") << true;
+        QTest::newRow("lock wait time-out") << false;
+    }
+
+    void unansweredStatementStopsTheUpgrade()
+    {
+        QFETCH(bool, kill);
+        setVersion(QStringLiteral("5.2.0.5"));
+        dropArchives();
+        s().exec(QStringLiteral("alter table personel_giriscikis drop key kapi"));
+        const QString statement = QStringLiteral("ALTER TABLE personel_giriscikis");
+        {
+            SqlSession isci(Database::open(m_db->params(), QStringLiteral("upgrade")));
+            std::unique_ptr<StatementKiller> killer;
+            if (kill) {
+                killer = std::make_unique<StatementKiller>(m_db->params(), QStringLiteral("personel_giriscikis"),
+                                                           statement);
+            } else {
+                isci.exec(QStringLiteral("set session lock_wait_timeout=1"));
+                s().exec(QStringLiteral("lock tables personel_giriscikis read"));
+            }
+            SchemaUpgrade u(isci, m_db->name(), m_db->folder(), m_clock);
+            QString stoppedAt;
+            try {
+                u.run();
+            } catch (const DbError &e) {
+                QVERIFY2(e.isLostOrTimedOut(), qPrintable(e.text()));
+                stoppedAt = e.sql();
+            }
+            if (killer)
+                QVERIFY2(killer->wait(), qPrintable(killer->error()));
+            else
+                s().exec(QStringLiteral("unlock tables"));
+            QVERIFY2(stoppedAt.startsWith(statement), qPrintable(stoppedAt));
+            QVERIFY(QFile::exists(u.backupFile()));
+        }
+        Database::close(QStringLiteral("upgrade"));
+        QCOMPARE(version(), QStringLiteral("5.2.0.5"));
+        QVERIFY(tables().contains(QStringLiteral("silinen_hesapsonuc"))); // what ran before stays
+
+        upgrade().run();
+        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QCOMPARE(s().select(QStringLiteral("show index from personel_giriscikis where key_name='kapi'")).size(), 3);
+    }
+
+    // Tables that are missing are made before the version is looked at; what is there
+    // stays, rows and all.
+    void missingMainTablesAreMadeFirst_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("left with the version and the archives only") << "" << "5.2.0.10" << false;
+        QTest::newRow("left by a first step on an empty database") << "" << "5.2.0.1" << false;
+        QTest::newRow("current database without two tables") << "hesapsonuc,hareketler" << "5.2.0.10" << false;
+        QTest::newRow("older database without one table") << "mola" << "5.2.0.3" << true;
+    }
+
+    void missingMainTablesAreMadeFirst()
+    {
+        QFETCH(QString, drop);
+        QFETCH(QString, stored);
+        QFETCH(bool, backup);
+        s().exec(QStringLiteral("insert into silinen_personel_kartlari (id, kartno) values (\"5\", \"K5\")"));
+        s().exec(QStringLiteral("insert into grup (id, aciklama) values (\"3\", \"Kalan\")"));
+        const QStringList dropped = drop.isEmpty() ? QStringList(Schema::tables()) : drop.split(QLatin1Char(','));
+        for (const QString &t : dropped) {
+            if (!t.startsWith(QLatin1String("silinen_")) && t != QLatin1String("version"))
+                s().exec(QStringLiteral("drop table %1").arg(t));
+        }
+        setVersion(stored);
+        SchemaUpgrade u = upgrade();
+        u.run();
+        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QStringList expected = Schema::tables();
+        QStringList got = tables();
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, expected);
+        QCOMPARE(s().select(QStringLiteral("select kartno from silinen_personel_kartlari")).value(0, 0).toString(),
+                 QStringLiteral("K5"));
+        QCOMPARE(s().select(QStringLiteral("select count(*) from grup")).value(0, 0).toInt(),
+                 dropped.contains(QStringLiteral("grup")) ? 0 : 1);
+        QCOMPARE(!u.backupFile().isEmpty(), backup);
     }
 
     void failedBackupLeavesTheSchemaUnchanged()

@@ -141,9 +141,22 @@ private Q_SLOTS:
         QTest::newRow("each window keeps its own allowance")
             << QStringList{"1 10:00-11:00 10 1", "1 11:01-12:00 10 1"} << none << false
             << QStringList{"10:00-10:15", "11:10-11:15"} << QStringList{"C 10:15 15 15 5", "C 11:15 5 5 0"} << 5;
-        QTest::newRow("exit after midnight lies on the next day")
+        // An exit before the entry counts negative time: it costs nothing, and neither
+        // gives back nor takes allowance, though it uses an entry of its window.
+        QTest::newRow("exit a minute before the entry, beyond the quota")
+            << QStringList{"1 11:00-13:00 10 0"} << none << true << QStringList{"11:30-11:29"}
+            << QStringList{"C 11:29 -1 -1 0"} << 0;
+        QTest::newRow("exit after midnight written on the entry's date")
             << QStringList{"1 23:00-23:59 10 0"} << none << false << QStringList{"23:50-00:10"}
-            << QStringList{"C 24:10 20 20 20"} << 20;
+            << QStringList{"C 00:10 -1420 -1420 0"} << 0;
+        QTest::newRow("exit before the entry uses an entry")
+            << QStringList{"1 11:00-13:00 10 1"} << none << false << QStringList{"11:30-11:29", "11:40-11:55"}
+            << QStringList{"C 11:29 -1 -1 0", "C 11:55 15 15 15"} << 15;
+        QTest::newRow("exit before the entry gives no time back")
+            << QStringList{"2 11:00-13:00 10 0"} << none << false << QStringList{"11:30-11:20", "11:40-11:55"}
+            << QStringList{"C 11:20 -10 -10 0", "C 11:55 15 15 5"} << 5;
+        QTest::newRow("exit before the entry inside a break")
+            << byTime << lunch << false << QStringList{"12:20-12:10"} << QStringList{"B 12:10 -10 0 0"} << 0;
         QTest::newRow("open visit late in the day runs past midnight")
             << QStringList{"2 23:00-23:59 0 0"} << none << false << QStringList{"23:50-"}
             << QStringList{"C 24:10 20 20 20"} << 20;

@@ -161,11 +161,47 @@ private Q_SLOTS:
         d.visit(1, "2026-03-02", "-00:10", "00:10"); // exit without entry just after midnight
         DeductionComputation c(s(), DeductionSettings{20, false});
         c.HesapKisi(person(1, "0000000001", "1", 60), QDate(2026, 3, 2), QDate(2026, 3, 2));
+        // 23:55–00:10 counts -1425 minutes: its size, cut to the column's 127, costs nothing.
         QCOMPARE(f().rows(), (QStringList{"2026-03-02|NULL|10:30:00|1|NULL|0|00:00:00|00:00:00|0.00000|7",
                                           "2026-03-02|-00:10:00|00:10:00|1|00:20:00|0|00:00:00|00:00:00|0.00000|7",
                                           "2026-03-02|23:50:00|00:10:00|1|00:20:00|20|00:20:00|00:20:00|20.00000|7",
-                                          "2026-03-02|23:55:00|00:10:00|1|00:15:00|15|00:15:00|00:15:00|15.00000|7"}));
-        QCOMPARE(f().card(1), QStringLiteral("00:35:00|35.00"));
+                                          "2026-03-02|23:55:00|00:10:00|1|-23:45:00|127|23:45:00|00:00:00|0.00000|7"}));
+        QCOMPARE(f().card(1), QStringLiteral("00:20:00|20.00"));
+    }
+
+    // An exit recorded a minute before its entry costs nothing in both variants, and
+    // still uses the window's one entry: the next visit counts whole.
+    void exitBeforeEntry_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("report") << int(DeductionComputation::Report)
+                                << QStringList{"2026-03-02|11:30:00|11:29:00|1|-00:01:00|1|00:01:00|00:00:00|0.00000|7",
+                                               "2026-03-02|11:40:00|11:45:00|1|00:05:00|5|00:05:00|00:05:00|5.00000|7"};
+        QTest::newRow("transfer") << int(DeductionComputation::Transfer)
+                                  << QStringList{
+                                         "2026-03-02|11:30:00|11:29:00|1|-00:01:00|1|00:01:00|00:00:00|0.00000|7",
+                                         "2026-03-02|11:40:00|11:45:00|1|00:05:00|1|00:05:00|00:05:00|5.00000|7"};
+    }
+
+    void exitBeforeEntry()
+    {
+        QFETCH(int, variant);
+        QFETCH(QStringList, expected);
+        DeductionFixture d = f();
+        d.window(1, 1, "11:00", "12:00", "00:10", 1);
+        d.plan(1, "2026-03-02", 1);
+        d.person(1, "0000000001", "1", "60");
+        d.visit(1, "2026-03-02", "11:30", "11:29");
+        d.visit(1, "2026-03-02", "11:40", "11:45");
+        DeductionComputation c(s(), DeductionSettings{20, false});
+        const TPersonelItem p = person(1, "0000000001", "1", 60);
+        if (variant == DeductionComputation::Report)
+            c.HesapKisi(p, QDate(2026, 3, 2), QDate(2026, 3, 2));
+        else
+            c.PuantajKisi(p, QDate(2026, 3, 2), QDate(2026, 3, 2));
+        QCOMPARE(f().rows(), expected);
+        QCOMPARE(f().card(1), QStringLiteral("00:05:00|5.00"));
     }
 
     void totalsOfADayOrMoreWrapOnTheCard()
