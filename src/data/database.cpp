@@ -33,7 +33,10 @@ QSqlDatabase open(const ConnectionParams &params, const QString &connectionName)
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=60;MYSQL_OPT_WRITE_TIMEOUT=60"));
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(params.connectTimeout);
+    if (params.ioTimeout > 0)
+        options += QStringLiteral(";MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1").arg(params.ioTimeout);
+    db.setConnectOptions(options);
     if (!db.open()) {
         const DbError e = DbError::fromSqlError(db.lastError());
         db = QSqlDatabase();

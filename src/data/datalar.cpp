@@ -9,15 +9,23 @@
 
 const QString Tdatalar::kConnectionName = QStringLiteral("baglanti");
 
+namespace {
+const QString kDenemeBaglantisi = QStringLiteral("baglanti-deneme");
+}
+
 Tdatalar::Tdatalar(const IniFile &ini, const Clock &clock, ErrorReporter showError, QObject *parent)
     : QObject(parent)
     , m_ini(ini)
     , m_clock(clock)
     , m_showError(std::move(showError))
-{}
+{
+    m_denetim.setInterval(2000);
+    connect(&m_denetim, &QTimer::timeout, this, &Tdatalar::denetle);
+}
 
 Tdatalar::~Tdatalar()
 {
+    m_denetim.stop();
     const bool had = m_baglanti.isValid();
     // Models and queries hold the connection; they go before it is removed.
     qDeleteAll(findChildren<DataSet *>());
@@ -31,7 +39,9 @@ Tdatalar::~Tdatalar()
 
 bool Tdatalar::isConnected() const
 {
-    return m_baglanti.isValid() && m_baglanti.isOpen();
+    // A connection found lost is still the program's connection: it is being opened
+    // again, and the program's functions stay offered meanwhile.
+    return m_baglanti.isValid() && (m_baglanti.isOpen() || m_kopuk);
 }
 
 void Tdatalar::fail(const QString &message)
@@ -85,6 +95,52 @@ bool Tdatalar::DataModuleCreate()
         fail(e.text());
         return false;
     }
+    m_denetim.start();
+    return true;
+}
+
+void Tdatalar::denetle()
+{
+    if (m_kopuk)
+        yenidenBaglan();
+    else
+        baglantiyiDenetle();
+}
+
+bool Tdatalar::baglantiyiDenetle()
+{
+    if (m_kopuk)
+        return false;
+    if (!m_baglanti.isValid())
+        return true;
+    QSqlQuery q(m_baglanti);
+    if (m_baglanti.isOpen() && q.exec(QStringLiteral("select 1")))
+        return true;
+    m_kopuk = true;
+    Q_EMIT baglantiKoptu();
+    return false;
+}
+
+bool Tdatalar::yenidenBaglan()
+{
+    if (!m_kopuk)
+        return true;
+    // The lost handle stays as it is until a new connection gets through: opening it
+    // again while the server is away would leave it closed. The attempt is short, as it
+    // runs on the user-interface thread; a server that accepts but does not answer
+    // does not hold it either.
+    ConnectionParams deneme = m_ayarlar.login;
+    deneme.connectTimeout = 1;
+    deneme.ioTimeout = 2;
+    try {
+        Database::open(deneme, kDenemeBaglantisi);
+        Database::close(kDenemeBaglantisi);
+        Database::reopen(m_baglanti);
+    } catch (const DbError &) {
+        return false;
+    }
+    m_kopuk = false;
+    Q_EMIT yenidenBaglandi();
     return true;
 }
 

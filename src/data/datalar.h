@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,12 @@ class SqlSession;
 
 // The management program's data module: settings, the connection, the start-up
 // housekeeping on the database, the shared data sets and their hooks.
+//
+// The connection is kept: a trivial statement every few seconds, or after any failed
+// one, finds a lost connection (the server restarted or went away); then a short
+// attempt every few seconds waits for the server, and once it answers the same handle
+// is opened anew, so that the data sets, queries and runners go on working without a
+// restart of the program.
 class Tdatalar : public QObject
 {
     Q_OBJECT
@@ -31,6 +38,13 @@ public:
     bool DataModuleCreate();
 
     bool isConnected() const;
+    // The connection was found lost and has not been opened again yet.
+    bool kopuk() const { return m_kopuk; }
+    // Tells a failed statement from a lost connection: checks the link now, and
+    // returns false (after reporting the loss) when it is lost.
+    bool baglantiyiDenetle();
+    // How often the link is checked, and a lost one tried again (ms; default 2000).
+    void setDenetimAraligi(int ms) { m_denetim.setInterval(ms); }
     QSqlDatabase baglanti() const { return m_baglanti; }
     SqlSession &isci() { return *m_isci; }
     QSqlQuery &islemtable() { return m_islemtable; }
@@ -62,9 +76,16 @@ public:
 
     static const QString kConnectionName;
 
+Q_SIGNALS:
+    void baglantiKoptu();
+    void yenidenBaglandi();
+
 private:
     void createDataSets();
     void fail(const QString &message);
+    void denetle();
+    // One short attempt to open the lost connection again; true when it is open again.
+    bool yenidenBaglan();
 
     const IniFile &m_ini;
     const Clock &m_clock;
@@ -76,4 +97,6 @@ private:
     QSqlQuery m_walker;
     QString m_backupFile;
     QString m_lastError;
+    QTimer m_denetim;
+    bool m_kopuk = false;
 };

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "datalar.h"
+#include "dberror.h"
 #include "grid.h"
 #include "hareketgunlugu.h"
 #include "ikonlar.h"
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTextBrowser>
@@ -35,6 +37,8 @@ using Ikonlar::Ikon;
 
 const QString Tanaform::kBaslik = QStringLiteral("Zentravo Sorvani Takip Sistemi ");
 const QString Tanaform::kCikisSorusu = QStringLiteral("Programdan çıkmak istediğinize emin misiniz? ");
+const QString Tanaform::kBaglantiYok
+    = QStringLiteral("Veritabanı sunucusuna ulaşılamıyor; bağlantı yeniden kurulmaya çalışılıyor...");
 
 namespace {
 
@@ -47,9 +51,12 @@ int sayiVeyaVarsayilan(const IniFile &ini, const QString &key, int varsayilan)
     return ok ? v : varsayilan;
 }
 
-// Shares of the movement grid's text columns in the width that its numbers, dates and
-// times leave (0: as wide as its content), in the order of HareketModel::kSutunlar.
-const QList<int> kSutunAgirligi = {0, 0, 15, 0, 0, 10, 10, 20, 17};
+// Shares of the movement grid's text columns in the width that the others leave, in
+// the order of HareketModel::kSutunlar. 0: as wide as its content (numbers, dates,
+// times); kAdlar: as wide as the terminal or door names it shows, so that they read
+// whole, up to a fifth of the grid.
+constexpr int kAdlar = -1;
+const QList<int> kSutunAgirligi = {0, 0, 15, 0, 0, kAdlar, kAdlar, 17, 16};
 // What the columns of their own width hold at most, as a sample to measure.
 const QStringList kSutunOrnegi
     = {QStringLiteral("0000"), QStringLiteral("00000000"), {}, QStringLiteral("00.00.0000"), QStringLiteral("00:00")};
@@ -310,6 +317,8 @@ void Tanaform::arayuzKur()
     splitter->setSizes({300, 330});
     splitter->setChildrenCollapsible(false);
 
+    statusBar()->setSizeGripEnabled(false);
+
     auto *merkez = new QWidget;
     auto *merkezLayout = new QHBoxLayout(merkez);
     merkezLayout->setContentsMargins(0, 0, 0, 0);
@@ -372,6 +381,15 @@ void Tanaform::setDatalar(std::unique_ptr<Tdatalar> datalar)
         for (int c = 0; c < m_hareketModel->columnCount(); ++c)
             m_grid->setColumnHidden(c, !m_hareketModel->gorunur(c));
         sutunlariSigdir();
+        new LiveRowKeeper(m_grid, m_datalar->harekettable->fieldIndex(QStringLiteral("id")));
+        // The data module opens a lost connection again by itself; meanwhile the
+        // status bar says so, and the live view comes back with the server.
+        connect(m_datalar.get(), &Tdatalar::baglantiKoptu, this, [this] { statusBar()->showMessage(kBaglantiYok); });
+        connect(m_datalar.get(), &Tdatalar::yenidenBaglandi, this, [this] {
+            statusBar()->clearMessage();
+            if (m_timer->isActive())
+                HareketTimerTimer();
+        });
     }
     komutlariGuncelle();
 }
@@ -432,15 +450,23 @@ void Tanaform::FormShow()
 void Tanaform::HareketTimerTimer()
 {
     // While an error box of an earlier tick is open, ticks do not pile up behind it.
-    if (m_tikSuruyor || !bagli())
+    // While the server is away the status bar says so, the data module tries again,
+    // and the grid keeps the passes it showed (a failed read would empty it).
+    if (m_tikSuruyor || !bagli() || !m_datalar->baglantiyiDenetle())
         return;
     m_tikSuruyor = true;
     Command::run(this, [this] {
         const Ayarlar &a = m_datalar->ayarlar();
-        HareketGunlugu::tazele(*m_datalar->harekettable, m_datalar->isci(), a.hareketSilLimit, a.hareketSilSayi);
-        m_hareketModel->lookupsYenile();
-        if (m_hareketModel->rowCount() > 0)
-            m_grid->setCurrentIndex(m_hareketModel->index(0, 0));
+        try {
+            HareketGunlugu::tazele(*m_datalar->harekettable, m_datalar->isci(), a.hareketSilLimit, a.hareketSilSayi);
+        } catch (const DbError &) {
+            // A lost connection is not an error box every second.
+            if (!m_datalar->baglantiyiDenetle())
+                return;
+            throw;
+        }
+        if (m_hareketModel->lookupsYenile())
+            sutunlariSigdir();
     });
     m_tikSuruyor = false;
 }
@@ -456,7 +482,8 @@ void Tanaform::sutunlariSigdir()
 {
     if (!m_hareketModel)
         return;
-    // Numbers, dates and times take the width they need; the texts share the rest.
+    // Numbers, dates and times take the width they need, terminals and doors the width
+    // of their names; the other texts share the rest.
     QFont kalin = m_grid->font();
     kalin.setBold(true);
     const QFontMetrics baslik(kalin);
@@ -474,10 +501,14 @@ void Tanaform::sutunlariSigdir()
             toplam += agirlik;
             continue;
         }
-        const QString ornek = kSutunOrnegi.value(sira);
-        const int w = qMax(baslik.horizontalAdvance(m_hareketModel->headerData(c, Qt::Horizontal).toString()),
-                           hucre.horizontalAdvance(ornek))
-                      + 10;
+        const QStringList ornekler
+            = agirlik == kAdlar ? m_hareketModel->adlar(c) : QStringList{kSutunOrnegi.value(sira)};
+        int w = baslik.horizontalAdvance(m_hareketModel->headerData(c, Qt::Horizontal).toString());
+        for (const QString &ornek : ornekler)
+            w = qMax(w, hucre.horizontalAdvance(ornek));
+        w += 10;
+        if (agirlik == kAdlar)
+            w = qMin(w, m_grid->viewport()->width() / 5);
         m_grid->setColumnWidth(c, w);
         kalan -= w;
     }

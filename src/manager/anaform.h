@@ -39,6 +39,7 @@ public:
 
     static const QString kBaslik;      // "Zentravo Sorvani Takip Sistemi "
     static const QString kCikisSorusu; // the exit question
+    static const QString kBaglantiYok; // in the status bar while the database server is away
 
     Tanaform(const QString &surumMetni, Pencereler &pencereler, QWidget *parent = nullptr);
     ~Tanaform() override;

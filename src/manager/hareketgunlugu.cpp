@@ -6,7 +6,9 @@
 #include "schema.h"
 #include "sqlsession.h"
 
+#include <QHeaderView>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTime>
 
 namespace HareketGunlugu {
@@ -14,12 +16,10 @@ namespace HareketGunlugu {
 void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi)
 {
     harekettable.refresh();
-    harekettable.setCurrentRow(0);
     if (harekettable.rowCountAll() > limit && sayi > 0) {
         // LIMIT takes a number, not a quoted literal; `sayi` is an int.
         isci.exec(QStringLiteral("delete from hareketler order by id limit %1").arg(sayi));
         harekettable.refresh();
-        harekettable.setCurrentRow(0);
     }
 }
 
@@ -44,12 +44,13 @@ HareketModel::HareketModel(DataSet *harekettable, DataSet *cihaztable, DataSet *
     , m_hareket(harekettable)
     , m_cihaz(cihaztable)
     , m_kapi(kapitable)
+    , m_gecisdurum(harekettable->fieldIndex(QStringLiteral("gecisdurum")))
 {
     setSourceModel(harekettable);
     lookupsYenile();
 }
 
-void HareketModel::lookupsYenile()
+bool HareketModel::lookupsYenile()
 {
     auto read = [](DataSet *ds, const char *key, const char *name) {
         QHash<int, QString> out;
@@ -62,8 +63,23 @@ void HareketModel::lookupsYenile()
             out.insert(ds->index(r, k).data().toInt(), ds->index(r, n).data().toString());
         return out;
     };
-    m_cihazAdi = read(m_cihaz, "cihazno", "cihazadi");
-    m_kapiAdi = read(m_kapi, "id", "kapiadi");
+    const QHash<int, QString> cihazAdi = read(m_cihaz, "cihazno", "cihazadi");
+    const QHash<int, QString> kapiAdi = read(m_kapi, "id", "kapiadi");
+    if (cihazAdi == m_cihazAdi && kapiAdi == m_kapiAdi)
+        return false;
+    m_cihazAdi = cihazAdi;
+    m_kapiAdi = kapiAdi;
+    return true;
+}
+
+QStringList HareketModel::adlar(int column) const
+{
+    const QString name = sutun(column);
+    if (name == QLatin1String("cihaz"))
+        return m_cihazAdi.values();
+    if (name == QLatin1String("kapi"))
+        return m_kapiAdi.values();
+    return {};
 }
 
 QString HareketModel::sutun(int column) const
@@ -78,6 +94,8 @@ bool HareketModel::gorunur(int column) const
 
 QVariant HareketModel::data(const QModelIndex &index, int role) const
 {
+    if (role == Grid::WarningRole && index.isValid() && m_gecisdurum >= 0)
+        return reddedildi(QIdentityProxyModel::data(index.siblingAtColumn(m_gecisdurum)).toInt());
     const QVariant value = QIdentityProxyModel::data(index, role);
     if (role != Qt::DisplayRole || !index.isValid())
         return value;
@@ -125,4 +143,71 @@ QVariant HareketModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags HareketModel::flags(const QModelIndex &index) const
 {
     return QIdentityProxyModel::flags(index) & ~Qt::ItemIsEditable;
+}
+
+LiveRowKeeper::LiveRowKeeper(QTableView *view, int idColumn)
+    : QObject(view->model()) // it goes with the model it watches
+    , m_view(view)
+    , m_idColumn(idColumn)
+{
+    QAbstractItemModel *model = view->model();
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &LiveRowKeeper::remember);
+    connect(model, &QAbstractItemModel::modelReset, this, &LiveRowKeeper::restore);
+}
+
+void LiveRowKeeper::remember()
+{
+    if (!m_view)
+        return;
+    const QAbstractItemModel *model = m_view->model();
+    auto idAt = [this, model](int row) {
+        return row < 0 ? -1 : model->index(row, m_idColumn).data(Qt::EditRole).toLongLong();
+    };
+    const int rows = model->rowCount();
+    const int current = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
+    m_currentId = idAt(current);
+    m_topId = idAt(m_view->indexAt(QPoint(0, 0)).row());
+    // The row's place from the header's sections, which follow the model at once; the
+    // scroll bar's range is laid out later.
+    const bool lastVisible
+        = rows == 0 || m_view->verticalHeader()->sectionViewportPosition(rows - 1) < m_view->viewport()->height();
+    m_atNewest = !model->canFetchMore({}) && lastVisible && (current < 0 || current == rows - 1);
+}
+
+void LiveRowKeeper::restore()
+{
+    if (!m_view)
+        return;
+    QAbstractItemModel *model = m_view->model();
+    // Every row is read: the newest row, or a kept one, may lie beyond the first batch.
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    m_view->doItemsLayout();
+    const int rows = model->rowCount();
+    const int current = m_atNewest ? (m_currentId >= 0 ? rows - 1 : -1) : rowOf(m_currentId, false);
+    if (current >= 0) {
+        const QModelIndex index = model->index(current, m_idColumn);
+        m_view->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (m_atNewest) {
+        m_view->scrollToBottom();
+        return;
+    }
+    const int top = rowOf(m_topId, true);
+    if (top >= 0)
+        m_view->scrollTo(model->index(top, m_idColumn), QAbstractItemView::PositionAtTop);
+}
+
+int LiveRowKeeper::rowOf(qint64 id, bool orNext) const
+{
+    if (id < 0)
+        return -1;
+    const QAbstractItemModel *model = m_view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const qint64 rowId = model->index(r, m_idColumn).data(Qt::EditRole).toLongLong();
+        if (rowId == id || (orNext && rowId > id))
+            return r;
+    }
+    return -1;
 }

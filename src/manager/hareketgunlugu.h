@@ -2,15 +2,18 @@
 
 #include <QHash>
 #include <QIdentityProxyModel>
+#include <QPointer>
 
 class DataSet;
+class QTableView;
 class SqlSession;
 
 // The live view of the movement log `hareketler`.
 namespace HareketGunlugu {
 
 // One refresh tick: re-reads the log, and when it then holds more rows than `limit`
-// deletes the `sayi` oldest and re-reads again. Throws DbError.
+// deletes the `sayi` oldest and re-reads again. The view keeps its place (see
+// LiveRowKeeper). Throws DbError.
 void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi);
 
 // Empties the log by dropping and re-creating the table, so that numbering starts
@@ -30,11 +33,17 @@ public:
 
     HareketModel(DataSet *harekettable, DataSet *cihaztable, DataSet *kapitable, QObject *parent = nullptr);
 
-    // Reads the terminal and door names again.
-    void lookupsYenile();
+    // Reads the terminal and door names again; true when they changed.
+    bool lookupsYenile();
+    // The names a looked-up column shows (terminals, doors); empty for the others.
+    QStringList adlar(int column) const;
     // Whether the source column is one of the grid's.
     bool gorunur(int column) const;
     QString sutunAdi(int column) const { return sutun(column); }
+
+    // Whether `gecisdurum` tells a refused pass: the door stays shut for all but an
+    // allowed entry (1) and an exit (3).
+    static bool reddedildi(int gecisdurum) { return gecisdurum == 2 || gecisdurum == 4 || gecisdurum == 5; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -48,4 +57,29 @@ private:
     DataSet *m_kapi;
     QHash<int, QString> m_cihazAdi; // cihazno → cihazadi
     QHash<int, QString> m_kapiAdi;  // kapilar.id → kapiadi
+    int m_gecisdurum;               // source column of `gecisdurum`
+};
+
+// Keeps a live grid's place while its model is read anew (every refresh resets it, and
+// trimming removes the oldest rows): the current row and the row at the top stay,
+// found again by their id in `idColumn` (ids grow with the rows). A grid that stands at
+// its newest row (the last row visible, and it or no row current) follows the rows
+// that come instead.
+class LiveRowKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    LiveRowKeeper(QTableView *view, int idColumn);
+
+private:
+    void remember();
+    void restore();
+    // The first row whose id is `id` or, when `orNext`, greater; -1 for none.
+    int rowOf(qint64 id, bool orNext) const;
+
+    QPointer<QTableView> m_view;
+    int m_idColumn;
+    qint64 m_currentId = -1; // -1: no row current
+    qint64 m_topId = -1;
+    bool m_atNewest = true;
 };

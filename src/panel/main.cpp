@@ -7,6 +7,7 @@
 #include "panel.h"
 #include "panelform.h"
 #include "programfolder.h"
+#include "qttranslations.h"
 #include "servis.h"
 #include "singleinstance.h"
 
@@ -48,6 +49,7 @@ int servis(int argc, char **argv, const QString &ad)
 int pencere(int argc, char **argv, const QString &ad)
 {
     QApplication app(argc, argv);
+    installQtTranslations(app);
     // 1. One panel per name: a running one comes to the front instead.
     SingleInstance tekKopya(kTekKopya + ad);
     if (!tekKopya.start())

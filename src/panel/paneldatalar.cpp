@@ -19,6 +19,7 @@ PanelDatalar::PanelDatalar(const ConnectionParams &params, const Clock &clock, Q
     , m_params(params)
     , m_clock(clock)
 {
+    m_params.ioTimeout = 60; // a hung server must not hold the judging for good
     m_yoklama.setInterval(2000);
     connect(&m_yoklama, &QTimer::timeout, this, &PanelDatalar::yokla);
 }

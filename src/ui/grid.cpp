@@ -3,9 +3,11 @@
 #include "dataset.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -14,13 +16,18 @@ namespace Grid {
 
 namespace {
 
+const QColor kSelected(0xFE, 0xD5, 0x47);
+const QColor kSelectedInactive(0xFE, 0xEB, 0xA7);
+const QColor kWarningEven(0xFB, 0xE3, 0xE3);
+const QColor kWarningOdd(0xF5, 0xCF, 0xCF);
+
 const char *const kStyle = R"(
 QAbstractItemView { background-color: #B0CBF0; alternate-background-color: #D9EAF7; gridline-color: #9DB9E0;
-                    color: black; selection-background-color: #FED547; selection-color: black; }
+                    color: black; selection-background-color: %1; selection-color: black; }
 QAbstractItemView::item { background-color: #EAF3FB; color: black; }
 QAbstractItemView::item:alternate { background-color: #D9EAF7; }
-QAbstractItemView::item:selected:active { background-color: #FED547; color: black; }
-QAbstractItemView::item:selected:!active { background-color: #FEEBA7; color: black; }
+QAbstractItemView::item:selected:active { background-color: %1; color: black; }
+QAbstractItemView::item:selected:!active { background-color: %2; color: black; }
 QHeaderView::section { background-color: #B0CBF0; color: black; font-weight: bold; padding: 3px 4px;
                        border: none; border-right: 1px solid #8FAEDB; border-bottom: 1px solid #8FAEDB; }
 QTableCornerButton::section { background-color: #B0CBF0; border: none; }
@@ -30,6 +37,32 @@ class GridDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.data(WarningRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The style sheet's item colours win over any brush a model gives, so a warning
+        // row is painted here: its tone, then its text as the style sheet sets it.
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QColor tone = opt.features & QStyleOptionViewItem::Alternate ? kWarningOdd : kWarningEven;
+        if (opt.state & QStyle::State_Selected)
+            tone = opt.state & QStyle::State_Active ? kSelected : kSelectedInactive;
+        painter->save();
+        painter->fillRect(opt.rect, tone);
+        const QWidget *widget = opt.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect text = opt.rect.adjusted(margin, 0, -margin, 0);
+        painter->setPen(Qt::black);
+        painter->setFont(opt.font);
+        painter->drawText(text, int(opt.displayAlignment),
+                          opt.fontMetrics.elidedText(opt.text, opt.textElideMode, text.width()));
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -45,7 +78,7 @@ protected:
 
 void applyStyle(QAbstractItemView *view)
 {
-    view->setStyleSheet(QString::fromLatin1(kStyle));
+    view->setStyleSheet(QString::fromLatin1(kStyle).arg(kSelected.name(), kSelectedInactive.name()));
     view->setAlternatingRowColors(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -14,10 +14,15 @@ namespace Grid {
 // headerData(section, Qt::Horizontal, FormatRole), e.g. "hh:mm"; the view, the
 // exports and the printout all use it.
 constexpr int FormatRole = Qt::UserRole + 0x5100;
+// A model gives true here for a row that the grid shows in its warning tone (a soft
+// red, the even and odd rows apart), e.g. a refused pass; a selected row keeps the
+// selection colour.
+constexpr int WarningRole = Qt::UserRole + 0x5101;
 
 // The one grid style: bold header and background #B0CBF0, even rows #EAF3FB, odd
-// rows #D9EAF7, selected row #FED547 (#FEEBA7 while the grid has not the focus);
-// whole rows are selected, dates and times shown in the column's format.
+// rows #D9EAF7, selected row #FED547 (#FEEBA7 while the grid has not the focus),
+// warning rows (WarningRole) #FBE3E3 and #F5CFCF; whole rows are selected, dates and
+// times shown in the column's format.
 void applyStyle(QAbstractItemView *view);
 
 // The text a cell shows.

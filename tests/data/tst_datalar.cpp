@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "database.h"
 #include "datalar.h"
 #include "dberror.h"
 #include "schema.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QtTest>
 
 // The data module's start-up and its data sets, on a real database.
@@ -216,6 +218,29 @@ private Q_SLOTS:
         d->gruptable->post();
         QCOMPARE(s().select(QStringLiteral("select count(*) from grup")).value(0, 0).toInt(), 1);
         QCOMPARE(d->gruptable->rowCount(), 1);
+    }
+
+    void statementsMayTakeAsLongAsTheServerNeeds()
+    {
+        // The program's connection sets no limit on an answer: a long report, a console
+        // query or an upgrade step waiting on a lock keeps its connection.
+        auto d = start();
+        QVERIFY(d->isConnected());
+        QVERIFY2(!d->baglanti().connectOptions().contains(QLatin1String("READ_TIMEOUT")),
+                 qPrintable(d->baglanti().connectOptions()));
+        QSqlQuery q(d->baglanti());
+        QVERIFY2(q.exec(QStringLiteral("select sleep(3)")), qPrintable(q.lastError().text()));
+
+        // A limit is the caller's choice (the panel's): a longer statement then loses
+        // the connection.
+        ConnectionParams limited = m_db->params();
+        limited.ioTimeout = 1;
+        {
+            QSqlQuery k(Database::open(limited, QStringLiteral("limited")));
+            QVERIFY(!k.exec(QStringLiteral("select sleep(3)")));
+            QCOMPARE(k.lastError().nativeErrorCode(), QStringLiteral("2013"));
+        }
+        Database::close(QStringLiteral("limited"));
     }
 
     void aFailedReadDoesNotBreakLaterReads()

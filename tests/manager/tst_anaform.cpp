@@ -1,10 +1,13 @@
 #include "anaform.h"
+#include "database.h"
 #include "datalar.h"
 #include "grid.h"
 #include "gridtable.h"
 #include "messages.h"
 #include "navigationbar.h"
+#include "ozelsunucu.h"
 #include "program.h"
+#include "schema.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
@@ -34,9 +38,12 @@ private Q_SLOTS:
     void refreshAndTrim_data();
     void refreshAndTrim();
     void timerRefreshesTheView();
+    void liveViewKeepsItsPlace();
     void gridShowsLookupsAndCaptions();
+    void refusedPassesInWarningTone();
     void tabloyuTemizleRestartsNumbering();
     void tickFailureIsShownAndTimerGoesOn();
+    void databaseRestartIsSurvived();
     void closeHidesToTray();
     void exitQuestion_data();
     void exitQuestion();
@@ -230,10 +237,8 @@ void TestAnaform::refreshAndTrim()
     while (model->canFetchMore({}))
         model->fetchMore({});
     QCOMPARE(model->rowCount(), remaining);
-    if (remaining > 0) {
+    if (remaining > 0)
         QCOMPARE(model->index(0, 0).data().toInt(), firstId); // oldest first
-        QCOMPARE(form->v_Hareket()->currentIndex().row(), 0);
-    }
 }
 
 void TestAnaform::timerRefreshesTheView()
@@ -245,6 +250,60 @@ void TestAnaform::timerRefreshesTheView()
     insertMovements(1);
     QTest::qWait(1500);
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 2);
+}
+
+void TestAnaform::liveViewKeepsItsPlace()
+{
+    Tanaform *form = start(QStringLiteral("[ayarlar]\nHareketSilLimit=100\nHareketSilSayi=10"));
+    QTableView *grid = form->v_Hareket();
+    QAbstractItemModel *model = grid->model();
+    auto idAt = [model](int row) {
+        return model->index(row, 0).data().toInt();
+    };
+    auto currentId = [&] {
+        return grid->currentIndex().isValid() ? idAt(grid->currentIndex().row()) : -1;
+    };
+    auto topId = [&] {
+        return idAt(grid->indexAt(QPoint(0, 0)).row());
+    };
+    auto newestVisible = [&] {
+        return grid->viewport()->rect().intersects(grid->visualRect(model->index(model->rowCount() - 1, 0)));
+    };
+
+    // A fresh view follows the passes as they come.
+    insertMovements(60);
+    form->HareketTimerTimer();
+    QCOMPARE(model->rowCount(), 60);
+    QVERIFY(newestVisible());
+    QVERIFY(topId() > 1);
+
+    // A row picked further up, and the scroll position, stay through refreshes.
+    grid->setCurrentIndex(model->index(20, 0));
+    grid->scrollTo(model->index(15, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(topId(), 16);
+    insertMovements(5);
+    form->HareketTimerTimer();
+    QCOMPARE(model->rowCount(), 65);
+    QCOMPARE(currentId(), 21);
+    QCOMPARE(topId(), 16);
+    QVERIFY(!newestVisible());
+
+    // Trimming takes the oldest rows (ids 1 to 10) away; the same rows stay in view.
+    insertMovements(40);
+    form->HareketTimerTimer();
+    QCOMPARE(model->rowCount(), 95);
+    QCOMPARE(idAt(0), 11);
+    QCOMPARE(currentId(), 21);
+    QCOMPARE(topId(), 16);
+
+    // Standing at the newest row, the view moves on with each new pass.
+    grid->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+    QVERIFY(newestVisible());
+    insertMovements(3);
+    form->HareketTimerTimer();
+    QCOMPARE(currentId(), 108);
+    QVERIFY(newestVisible());
+    QVERIFY(Messages::takeShown().isEmpty());
 }
 
 void TestAnaform::gridShowsLookupsAndCaptions()
@@ -272,7 +331,27 @@ void TestAnaform::gridShowsLookupsAndCaptions()
                                  "Çıkış- İzin Verilmedi", "Süresi Dolmuş "}));
     // Unknown terminal and door, code 6 and an unknown reason: empty texts.
     QCOMPARE(second.mid(5), QStringList({"", "", "", ""}));
+    // Terminal and door names read whole.
+    const QTableView *grid = form->v_Hareket();
+    QVERIFY(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(QStringLiteral("Çıkış Okuyucu")));
+    QVERIFY(grid->columnWidth(6) > grid->fontMetrics().horizontalAdvance(QStringLiteral("Erkekler WC")));
     QVERIFY(!(form->v_Hareket()->model()->flags(form->v_Hareket()->model()->index(0, 2)) & Qt::ItemIsEditable));
+}
+
+void TestAnaform::refusedPassesInWarningTone()
+{
+    Tanaform *form = start();
+    m_db.session().exec(QStringLiteral("insert into hareketler (kartno, gecisdurum) values ('0', 0), ('1', 1), "
+                                       "('2', 2), ('3', 3), ('4', 4), ('5', 5), ('6', 6)"));
+    form->HareketTimerTimer();
+    QAbstractItemModel *model = form->v_Hareket()->model();
+    QCOMPARE(model->rowCount(), 7);
+    // Entry refused, unknown card at an exit, terminal of no door: the door stayed shut.
+    const QList<bool> refused = {false, false, true, false, true, true, false};
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            QCOMPARE(model->index(row, c).data(Grid::WarningRole).toBool(), refused.at(row));
+    }
 }
 
 void TestAnaform::tabloyuTemizleRestartsNumbering()
@@ -314,6 +393,62 @@ void TestAnaform::tickFailureIsShownAndTimerGoesOn()
     insertMovements(1);
     form->HareketTimerTimer();
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 1);
+}
+
+void TestAnaform::databaseRestartIsSurvived()
+{
+    OzelSunucu sunucu;
+    QVERIFY(sunucu.kur());
+    QVERIFY2(sunucu.baslat(), qPrintable(sunucu.hataKaydi()));
+    auto calistir = [&sunucu](const QString &sql) {
+        {
+            SqlSession s(Database::open(sunucu.parametreler({}), QStringLiteral("kurulum")));
+            s.exec(sql);
+        }
+        Database::close(QStringLiteral("kurulum"));
+    };
+    calistir(QStringLiteral("CREATE DATABASE sorvani CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci"));
+    {
+        SqlSession s(Database::open(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("kurulum")));
+        QVERIFY(Schema::create(s));
+    }
+    Database::close(QStringLiteral("kurulum"));
+    auto hareketEkle = [&calistir](int kart) {
+        calistir(QStringLiteral("insert into sorvani.hareketler (kartno, tarih, saat, gecisdurum) values "
+                                "('%1', curdate(), curtime(), 1)")
+                     .arg(kart));
+    };
+
+    m_db.writeSettings(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("[ayarlar]\nCihazKontrol=0"));
+    m_program = std::make_unique<Program>(m_instance);
+    QVERIFY(m_program->baslat());
+    Tanaform *form = m_program->anaform();
+    QVERIFY(form->bagli());
+    form->datalar()->setDenetimAraligi(200);
+    QAbstractItemModel *model = form->v_Hareket()->model();
+    hareketEkle(1);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 3000);
+
+    // The server goes away: one message in the status bar, no error box, the
+    // program's functions stay offered while the ticks and attempts go on.
+    sunucu.durdur();
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusBar()->currentMessage(), Tanaform::kBaglantiYok, 5000);
+    QTest::qWait(2500);
+    QVERIFY(Messages::takeShown().isEmpty());
+    QCOMPARE(form->statusBar()->currentMessage(), Tanaform::kBaglantiYok);
+    QVERIFY(form->bagli());
+    QVERIFY(form->navigationBar()->isVisibleTo(form));
+    QVERIFY(form->HareketTimer()->isActive());
+
+    // It comes back: the live view shows the log again by itself.
+    QVERIFY2(sunucu.baslat(), qPrintable(sunucu.hataKaydi()));
+    hareketEkle(2);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, 10000);
+    QVERIFY(form->statusBar()->currentMessage().isEmpty());
+    QVERIFY(Messages::takeShown().isEmpty());
+    hareketEkle(3);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 3000);
+    m_program.reset(); // before its server ends
 }
 
 void TestAnaform::closeHidesToTray()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "connectionparams.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+// A MariaDB server of one test alone, on a port and data folder of its own, which the
+// test stops and starts by its process id; the shared development server is never
+// touched. Grant tables are skipped: any user and password get in. The server ends
+// with the test, even when the test dies.
+class OzelSunucu
+{
+public:
+    OzelSunucu();
+    ~OzelSunucu() { durdur(); }
+
+    quint16 port() const { return m_port; }
+    QString hataKaydi() const;
+
+    // Creates the data folder.
+    bool kur();
+    // Starts the server and waits until it takes connections.
+    bool baslat();
+    // By its process id, and waits for it to end.
+    void durdur();
+
+    ConnectionParams parametreler(const QString &veritabani) const;
+
+private:
+    QStringList argumanlar() const;
+
+    QTemporaryDir m_dir;
+    quint16 m_port;
+    QProcess m_sunucu;
+};
