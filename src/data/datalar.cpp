@@ -85,12 +85,12 @@ bool Tdatalar::DataModuleCreate()
     // 5-7: data sets, the movement log emptied, the live view.
     try {
         createDataSets();
-        for (DataSet *ds : {cihaztable, ozeltable, gruptable, plantable, guntable, gundetaytable, molatable, kapitable,
-                            personeltable, giriscikistable, hesapsonuctable, sirkettable, departmantable, bolumtable,
-                            SilinenPersonelTable})
+        for (DataSet *ds : {m_cihaztable, m_ozeltable, m_gruptable, m_plantable, m_guntable, m_gundetaytable,
+                            m_molatable, m_kapitable, m_personeltable, m_giriscikistable, m_hesapsonuctable,
+                            m_sirkettable, m_departmantable, m_bolumtable, m_SilinenPersonelTable})
             ds->open();
         m_isci->exec(QStringLiteral("truncate hareketler"));
-        harekettable->open();
+        m_harekettable->open();
     } catch (const DbError &e) {
         fail(e.text());
         return false;
@@ -152,30 +152,30 @@ void Tdatalar::createDataSets()
             ds->setSortColumn(QString::fromLatin1(sortColumn));
         return ds;
     };
-    gruptable = make("grup", "id");
-    plantable = make("plan", "tarih");
-    guntable = make("gun");
-    gundetaytable = make("gun_detay");
-    molatable = make("mola", "id");
-    cihaztable = make("cihazlar");
-    kapitable = make("kapilar");
-    personeltable = make("personel_kartlari", "kartno");
-    giriscikistable = make("personel_giriscikis", "id");
-    ozeltable = make("ozel_plan");
-    hesapsonuctable = make("hesapsonuc", "id");
-    sirkettable = make("kodlar_sirket");
-    departmantable = make("kodlar_departman");
-    bolumtable = make("kodlar_bolum");
-    SilinenPersonelTable = make("silinen_personel_kartlari", "kartno");
-    harekettable = make("hareketler", "id");
+    m_gruptable = make("grup", "id");
+    m_plantable = make("plan", "tarih");
+    m_guntable = make("gun");
+    m_gundetaytable = make("gun_detay");
+    m_molatable = make("mola", "id");
+    m_cihaztable = make("cihazlar");
+    m_kapitable = make("kapilar");
+    m_personeltable = make("personel_kartlari", "kartno");
+    m_giriscikistable = make("personel_giriscikis", "id");
+    m_ozeltable = make("ozel_plan");
+    m_hesapsonuctable = make("hesapsonuc", "id");
+    m_sirkettable = make("kodlar_sirket");
+    m_departmantable = make("kodlar_departman");
+    m_bolumtable = make("kodlar_bolum");
+    m_SilinenPersonelTable = make("silinen_personel_kartlari", "kartno");
+    m_harekettable = make("hareketler", "id");
 
-    plantable->setMaster(gruptable, QStringLiteral("grup_id"));
-    gundetaytable->setMaster(guntable, QStringLiteral("gun_id"));
-    molatable->setMaster(guntable, QStringLiteral("gun_id"));
-    giriscikistable->setMaster(personeltable, QStringLiteral("personel_id"));
-    ozeltable->setMaster(personeltable, QStringLiteral("personel_id"));
+    m_plantable->setMaster(m_gruptable, QStringLiteral("grup_id"));
+    m_gundetaytable->setMaster(m_guntable, QStringLiteral("gun_id"));
+    m_molatable->setMaster(m_guntable, QStringLiteral("gun_id"));
+    m_giriscikistable->setMaster(m_personeltable, QStringLiteral("personel_id"));
+    m_ozeltable->setMaster(m_personeltable, QStringLiteral("personel_id"));
 
     // After a post the groups and breaks forms' new-row mark is cleared.
-    for (DataSet *ds : {gruptable, molatable, guntable, gundetaytable})
-        connect(ds, &DataSet::afterPost, this, [this] { yeniKayit = false; });
+    for (DataSet *ds : {m_gruptable, m_molatable, m_guntable, m_gundetaytable})
+        connect(ds, &DataSet::afterPost, this, [this] { m_yeniKayit = false; });
 }

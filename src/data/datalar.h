@@ -55,24 +55,26 @@ public:
     QString lastError() const { return m_lastError; }
 
     // The "new row pending" mark of the groups and breaks forms.
-    bool yeniKayit = false;
+    bool yeniKayit() const { return m_yeniKayit; }
+    void setYeniKayit(bool pending) { m_yeniKayit = pending; }
 
-    DataSet *gruptable = nullptr;
-    DataSet *plantable = nullptr;
-    DataSet *guntable = nullptr;
-    DataSet *gundetaytable = nullptr;
-    DataSet *molatable = nullptr;
-    DataSet *cihaztable = nullptr;
-    DataSet *kapitable = nullptr;
-    DataSet *personeltable = nullptr;
-    DataSet *giriscikistable = nullptr;
-    DataSet *ozeltable = nullptr;
-    DataSet *hesapsonuctable = nullptr;
-    DataSet *sirkettable = nullptr;
-    DataSet *departmantable = nullptr;
-    DataSet *bolumtable = nullptr;
-    DataSet *SilinenPersonelTable = nullptr;
-    DataSet *harekettable = nullptr;
+    // The shared data sets (none before DataModuleCreate has made them).
+    DataSet *gruptable() const { return m_gruptable; }
+    DataSet *plantable() const { return m_plantable; }
+    DataSet *guntable() const { return m_guntable; }
+    DataSet *gundetaytable() const { return m_gundetaytable; }
+    DataSet *molatable() const { return m_molatable; }
+    DataSet *cihaztable() const { return m_cihaztable; }
+    DataSet *kapitable() const { return m_kapitable; }
+    DataSet *personeltable() const { return m_personeltable; }
+    DataSet *giriscikistable() const { return m_giriscikistable; }
+    DataSet *ozeltable() const { return m_ozeltable; }
+    DataSet *hesapsonuctable() const { return m_hesapsonuctable; }
+    DataSet *sirkettable() const { return m_sirkettable; }
+    DataSet *departmantable() const { return m_departmantable; }
+    DataSet *bolumtable() const { return m_bolumtable; }
+    DataSet *SilinenPersonelTable() const { return m_SilinenPersonelTable; }
+    DataSet *harekettable() const { return m_harekettable; }
 
     static const QString kConnectionName;
 
@@ -99,4 +101,21 @@ private:
     QString m_lastError;
     QTimer m_denetim;
     bool m_kopuk = false;
+    bool m_yeniKayit = false;
+    DataSet *m_gruptable = nullptr;
+    DataSet *m_plantable = nullptr;
+    DataSet *m_guntable = nullptr;
+    DataSet *m_gundetaytable = nullptr;
+    DataSet *m_molatable = nullptr;
+    DataSet *m_cihaztable = nullptr;
+    DataSet *m_kapitable = nullptr;
+    DataSet *m_personeltable = nullptr;
+    DataSet *m_giriscikistable = nullptr;
+    DataSet *m_ozeltable = nullptr;
+    DataSet *m_hesapsonuctable = nullptr;
+    DataSet *m_sirkettable = nullptr;
+    DataSet *m_departmantable = nullptr;
+    DataSet *m_bolumtable = nullptr;
+    DataSet *m_SilinenPersonelTable = nullptr;
+    DataSet *m_harekettable = nullptr;
 };

@@ -35,21 +35,22 @@
 
 using Ikonlar::Ikon;
 
+// The windows the commands open, made by the program's start as they are built.
+class Taraclarform;
+class Tayarlarform;
+class Tbolumform;
+class Tkesintiaktarform;
+class Tpdksayarform;
+class Tpersonelform;
+class Traporform;
+class TSQLform;
+
 const QString Tanaform::kBaslik = QStringLiteral("Zentravo Sorvani Takip Sistemi ");
 const QString Tanaform::kCikisSorusu = QStringLiteral("Programdan çıkmak istediğinize emin misiniz? ");
 const QString Tanaform::kBaglantiYok
     = QStringLiteral("Veritabanı sunucusuna ulaşılamıyor; bağlantı yeniden kurulmaya çalışılıyor...");
 
 namespace {
-
-const QString kAyarlar = QStringLiteral("ayarlar");
-
-int sayiVeyaVarsayilan(const IniFile &ini, const QString &key, int varsayilan)
-{
-    bool ok = false;
-    const int v = settingsToInt(ini.value(kAyarlar, key, QString::number(varsayilan)), &ok);
-    return ok ? v : varsayilan;
-}
 
 // Shares of the movement grid's text columns in the width that the others leave, in
 // the order of HareketModel::kSutunlar. 0: as wide as its content (numbers, dates,
@@ -86,11 +87,6 @@ void Tanaform::FormCreate(const QString &surumMetni)
     m_programKlasoru = ProgramFolder::path();
     m_pencereBasligi = kBaslik + surumMetni;
     m_ayarDosyasi = IniFile(ProgramFolder::file(QStringLiteral("sorvani.ini")));
-    tetiksuresi = sayiVeyaVarsayilan(m_ayarDosyasi, QStringLiteral("tetiksuresi"), 30);
-    izinlises = sayiVeyaVarsayilan(m_ayarDosyasi, QStringLiteral("izinlises"), 0);
-    izinsizses = sayiVeyaVarsayilan(m_ayarDosyasi, QStringLiteral("izinsizses"), 2);
-    ElleMudahale = m_ayarDosyasi.boolValue(kAyarlar, QStringLiteral("ElleMudahale"), false);
-    CihazKontrol = m_ayarDosyasi.boolValue(kAyarlar, QStringLiteral("CihazKontrol"), true);
     QDir().mkpath(m_programKlasoru + QStringLiteral("Documents")); // the SQL console's files
 
     arayuzKur();
@@ -98,13 +94,83 @@ void Tanaform::FormCreate(const QString &surumMetni)
     setWindowTitle(m_pencereBasligi);
 }
 
-QAction *Tanaform::komut(const QString &caption, const QIcon &icon, std::function<void()> run,
-                         std::function<bool()> kullanilabilir)
+template<typename T> Komutlar::Komut Tanaform::pencereKomutu(const QIcon &ikon)
 {
-    auto *action = new QAction(icon, caption, this);
-    Command::connect(action, this, std::move(run));
-    m_komutlar.append({action, std::move(kullanilabilir)});
-    return action;
+    return {ikon, [this] { pencereAc(m_pencereler.pencere<T>()); }, Komutlar::Kosul::Bagliyken,
+            [this] {
+                return m_pencereler.var<T>();
+            }};
+}
+
+void Tanaform::komutlariTanimla()
+{
+    using K = Komutlar::No;
+    using Kosul = Komutlar::Kosul;
+    auto ikon = [](Ikon i) {
+        return Ikonlar::ikon(i);
+    };
+    auto rapor = [this](int tur, Ikon resim = Ikon::Rapor) -> Komutlar::Komut {
+        return {Ikonlar::ikon(resim),
+                [this, tur] {
+                    m_raportipi = tur;
+                    pencereAc(m_pencereler.pencere<Traporform>());
+                },
+                Kosul::Bagliyken,
+                [this] {
+                    return m_pencereler.var<Traporform>();
+                }};
+    };
+    auto kodTablosu = [this](const QString &baslik, const QString &tablo) -> Komutlar::Komut {
+        return {Ikonlar::ikon(Ikon::Tanim),
+                [this, baslik, tablo] {
+                    QWidget *form = m_pencereler.pencere<Tbolumform>();
+                    form->setWindowTitle(baslik);
+                    form->setProperty("tablo", tablo);
+                    pencereAc(form);
+                },
+                Kosul::Bagliyken,
+                [this] {
+                    return m_pencereler.var<Tbolumform>();
+                }};
+    };
+    m_komutlar.tanimla(K::Personel, pencereKomutu<Tpersonelform>(ikon(Ikon::Personel)));
+    m_komutlar.tanimla(K::Ayarlar, pencereKomutu<Tayarlarform>(ikon(Ikon::Ayarlar)));
+    m_komutlar.tanimla(K::Kapilar, {ikon(Ikon::Kapi),
+                                    [this] {
+                                        if (KapiPenceresi *kapi = m_pencereler.kapi())
+                                            pencereAc(kapi->pencere());
+                                    },
+                                    Kosul::Bagliyken,
+                                    [this] {
+                                        return m_pencereler.kapi() != nullptr;
+                                    }});
+    m_komutlar.tanimla(K::Araclar, pencereKomutu<Taraclarform>(ikon(Ikon::Araclar)));
+    m_komutlar.tanimla(K::LimitAsimRaporu, rapor(2));
+    m_komutlar.tanimla(K::GenelKesinti, rapor(1));
+    m_komutlar.tanimla(K::AyrintiliKesinti, rapor(0));
+    m_komutlar.tanimla(K::PersonelListesi, rapor(10, Ikon::Personel));
+    m_komutlar.tanimla(K::Cikis, {ikon(Ikon::Cikis), [this] { cikis(Cikis::Arac); }, Kosul::Daima});
+    m_komutlar.tanimla(K::ProgramiKapat, {ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, Kosul::Daima});
+    m_komutlar.tanimla(K::ProgramAyarlari, pencereKomutu<Tpdksayarform>(ikon(Ikon::Pdks)));
+    m_komutlar.tanimla(K::SqlIslemleri, pencereKomutu<TSQLform>(ikon(Ikon::Sql)));
+    m_komutlar.tanimla(K::KesintiAktar, pencereKomutu<Tkesintiaktarform>(ikon(Ikon::Pdks)));
+    // The personnel synchronisation runs here once it exists.
+    m_komutlar.tanimla(K::PersonelEsitle, {ikon(Ikon::Personel), {}, Kosul::Bagliyken, [] {
+                                               return false;
+                                           }});
+    m_komutlar.tanimla(K::SirketTanimlari,
+                       kodTablosu(QStringLiteral("Şirket Kodları"), QStringLiteral("kodlar_sirket")));
+    m_komutlar.tanimla(K::DepartmanTanimlari,
+                       kodTablosu(QStringLiteral("Departman Kodları"), QStringLiteral("kodlar_departman")));
+    m_komutlar.tanimla(K::BolumTanimlari, kodTablosu(QStringLiteral("Bölüm Kodları"), QStringLiteral("kodlar_bolum")));
+    m_komutlar.tanimla(K::Yardim, {ikon(Ikon::Yardim), {}, Kosul::Hicbir});
+    m_komutlar.tanimla(K::Guncelleme, {QIcon(), {}, Kosul::Hicbir});
+    m_komutlar.tanimla(K::Hakkinda, {ikon(Ikon::Program), [this] {
+                                         hakkinda();
+                                     }});
+    m_komutlar.tanimla(K::TabloyuTemizle, {style()->standardIcon(QStyle::SP_TrashIcon), [this] {
+                                               deneme11Click();
+                                           }});
 }
 
 void Tanaform::arayuzKur()
@@ -118,44 +184,11 @@ void Tanaform::arayuzKur()
     yazi.setStretch(QFont::SemiCondensed);
     setFont(yazi);
 
-    auto pencere = [this](const QString &ad) {
-        return [this, ad] {
-            pencereAc(ad);
-        };
+    komutlariTanimla();
+    using K = Komutlar::No;
+    auto komut = [this](K no, const QString &caption) {
+        return m_komutlar.action(no, caption);
     };
-    auto var = [this](const QString &ad) {
-        return [this, ad] {
-            return m_pencereler.bul(ad) != nullptr;
-        };
-    };
-    auto kapiFormu = [this] {
-        pencereAc(kapiFormAdi(cihazModel));
-    };
-    auto kapiVar = [this] {
-        return m_pencereler.bul(kapiFormAdi(cihazModel)) != nullptr;
-    };
-    auto raporVar = var(QStringLiteral("Traporform"));
-    auto kodTablosu = [this](const QString &baslik, const QString &tablo) {
-        return [this, baslik, tablo] {
-            QWidget *form = m_pencereler.bul(QStringLiteral("Tbolumform"));
-            if (!form)
-                return;
-            form->setWindowTitle(baslik);
-            form->setProperty("tablo", tablo);
-            pencereAc(QStringLiteral("Tbolumform"));
-        };
-    };
-    auto hic = [] {
-        return false;
-    };
-    // The personnel synchronisation runs here once it exists.
-    auto esitle = [] {
-    };
-
-    const QString personel = QStringLiteral("Tpersonelform");
-    const QString ayarlar = QStringLiteral("Tayarlarform");
-    const QString pdksAyar = QStringLiteral("Tpdksayarform");
-    const QString aktar = QStringLiteral("Tkesintiaktarform");
 
     // Toolbar.
     m_toolBar = addToolBar(QStringLiteral("Araç Çubuğu"));
@@ -172,80 +205,55 @@ void Tanaform::arayuzKur()
         "QToolButton::menu-button:hover { border-left-color: #E3B530; }"
         "QToolButton:hover { background: #FEEBA7; border-color: #E3B530; }"
         "QToolButton:pressed { background: #FED547; }"));
-    m_toolBar->addAction(
-        komut(QStringLiteral("Personel"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel)));
-    m_toolBar->addAction(
-        komut(QStringLiteral("Ayarlar"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)));
-    m_toolBar->addAction(komut(QStringLiteral("Kapılar"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar));
-    m_toolBar->addAction(komut(QStringLiteral("Araçlar"), Ikonlar::ikon(Ikon::Araclar),
-                               pencere(QStringLiteral("Taraclarform")), var(QStringLiteral("Taraclarform"))));
-    QAction *raporlar = komut(
-        QStringLiteral("Raporlar"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(2); }, raporVar);
+    m_toolBar->addAction(komut(K::Personel, QStringLiteral("Personel")));
+    m_toolBar->addAction(komut(K::Ayarlar, QStringLiteral("Ayarlar")));
+    m_toolBar->addAction(komut(K::Kapilar, QStringLiteral("Kapılar")));
+    m_toolBar->addAction(komut(K::Araclar, QStringLiteral("Araçlar")));
+    QAction *raporlar = komut(K::LimitAsimRaporu, QStringLiteral("Raporlar"));
     auto *raporMenusu = new QMenu(this);
-    raporMenusu->addAction(komut(
-        QStringLiteral("Genel Bazda Kesinti Rapoıu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); }, raporVar));
-    raporMenusu->addAction(komut(
-        QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); }, raporVar));
-    raporMenusu->addAction(komut(
-        QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); }, raporVar));
+    raporMenusu->addAction(komut(K::GenelKesinti, QStringLiteral("Genel Bazda Kesinti Rapoıu")));
+    raporMenusu->addAction(komut(K::AyrintiliKesinti, QStringLiteral("Ayrıntılı Kesinti Raporu")));
+    raporMenusu->addAction(komut(K::PersonelListesi, QStringLiteral("Personel Listesi")));
     raporlar->setMenu(raporMenusu);
     m_toolBar->addAction(raporlar);
     if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(raporlar)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(
-        komut(QStringLiteral("Çıkış"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Arac); }, {}));
+    m_toolBar->addAction(komut(K::Cikis, QStringLiteral("Çıkış")));
 
     // Menu.
     QMenu *dosya = menuBar()->addMenu(QStringLiteral("Dosya"));
-    m_personelIslemleri
-        = komut(QStringLiteral("Personel İşlemleri"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel));
+    m_personelIslemleri = komut(K::Personel, QStringLiteral("Personel İşlemleri"));
     dosya->addAction(m_personelIslemleri);
     dosya->addSeparator();
-    dosya->addAction(
-        komut(QStringLiteral("Programı Kapat"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, {}));
+    dosya->addAction(komut(K::ProgramiKapat, QStringLiteral("Programı Kapat")));
 
     QMenu *ayarMenusu = menuBar()->addMenu(QStringLiteral("Ayarlar"));
-    ayarMenusu->addAction(komut(QStringLiteral("Kapı Ayarları"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar));
-    ayarMenusu->addAction(
-        komut(QStringLiteral("Parametre Ayarları"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)));
-    ayarMenusu->addAction(
-        komut(QStringLiteral("Program Ayarları"), Ikonlar::ikon(Ikon::Pdks), pencere(pdksAyar), var(pdksAyar)));
+    ayarMenusu->addAction(komut(K::Kapilar, QStringLiteral("Kapı Ayarları")));
+    ayarMenusu->addAction(komut(K::Ayarlar, QStringLiteral("Parametre Ayarları")));
+    ayarMenusu->addAction(komut(K::ProgramAyarlari, QStringLiteral("Program Ayarları")));
     ayarMenusu->addSeparator();
-    ayarMenusu->addAction(komut(QStringLiteral("SQL İşlemleri"), Ikonlar::ikon(Ikon::Sql),
-                                pencere(QStringLiteral("TSQLform")), var(QStringLiteral("TSQLform"))));
+    ayarMenusu->addAction(komut(K::SqlIslemleri, QStringLiteral("SQL İşlemleri")));
 
     QMenu *pdks = menuBar()->addMenu(QStringLiteral("PDKS bağlantısı"));
-    pdks->addAction(
-        komut(QStringLiteral("Kesintileri PDKS'ye Aktar"), Ikonlar::ikon(Ikon::Pdks), pencere(aktar), var(aktar)));
-    pdks->addAction(komut(QStringLiteral("Personelleri Eşitle"), Ikonlar::ikon(Ikon::Personel), esitle, hic));
+    pdks->addAction(komut(K::KesintiAktar, QStringLiteral("Kesintileri PDKS'ye Aktar")));
+    pdks->addAction(komut(K::PersonelEsitle, QStringLiteral("Personelleri Eşitle")));
 
     QMenu *tanim = menuBar()->addMenu(QStringLiteral("Tanım İşlemleri"));
-    auto bolumVar = var(QStringLiteral("Tbolumform"));
-    tanim->addAction(komut(QStringLiteral("Şirket Tanımları"), Ikonlar::ikon(Ikon::Tanim),
-                           kodTablosu(QStringLiteral("Şirket Kodları"), QStringLiteral("kodlar_sirket")), bolumVar));
-    tanim->addAction(komut(QStringLiteral("Departman Tanımları"), Ikonlar::ikon(Ikon::Tanim),
-                           kodTablosu(QStringLiteral("Departman Kodları"), QStringLiteral("kodlar_departman")),
-                           bolumVar));
-    tanim->addAction(komut(QStringLiteral("Bölüm Tanımları"), Ikonlar::ikon(Ikon::Tanim),
-                           kodTablosu(QStringLiteral("Bölüm Kodları"), QStringLiteral("kodlar_bolum")), bolumVar));
+    tanim->addAction(komut(K::SirketTanimlari, QStringLiteral("Şirket Tanımları")));
+    tanim->addAction(komut(K::DepartmanTanimlari, QStringLiteral("Departman Tanımları")));
+    tanim->addAction(komut(K::BolumTanimlari, QStringLiteral("Bölüm Tanımları")));
 
     QMenu *raporlarMenusu = menuBar()->addMenu(QStringLiteral("Raporlar"));
-    raporlarMenusu->addAction(komut(
-        QStringLiteral("Genel Bazda Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); }, raporVar));
-    raporlarMenusu->addAction(komut(
-        QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); }, raporVar));
-    raporlarMenusu->addAction(komut(
-        QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); }, raporVar));
+    raporlarMenusu->addAction(komut(K::GenelKesinti, QStringLiteral("Genel Bazda Kesinti Raporu")));
+    raporlarMenusu->addAction(komut(K::AyrintiliKesinti, QStringLiteral("Ayrıntılı Kesinti Raporu")));
+    raporlarMenusu->addAction(komut(K::PersonelListesi, QStringLiteral("Personel Listesi")));
 
     QMenu *yardim = menuBar()->addMenu(QStringLiteral("Yardım"));
-    yardim->addAction(komut(
-        QStringLiteral("Yardım"), Ikonlar::ikon(Ikon::Yardim), [] {}, hic));
-    yardim->addAction(komut(
-        QStringLiteral("Güncelleme Modülü"), QIcon(), [] {}, hic));
+    yardim->addAction(komut(K::Yardim, QStringLiteral("Yardım")));
+    yardim->addAction(komut(K::Guncelleme, QStringLiteral("Güncelleme Modülü")));
     yardim->addSeparator();
-    yardim->addAction(komut(
-        QStringLiteral("Hakkında"), programIkonu, [this] { hakkinda(); }, [] { return true; }));
+    yardim->addAction(komut(K::Hakkinda, QStringLiteral("Hakkında")));
 
     for (QMenu *menu : {ayarMenusu, pdks, tanim, raporlarMenusu, yardim})
         m_bagliMenuler << menu->menuAction();
@@ -253,28 +261,16 @@ void Tanaform::arayuzKur()
     // Navigation bar.
     m_nav = new NavigationBar;
     m_nav->setFixedWidth(196);
-    m_nav->addGroup(
-        QStringLiteral("Personel İşlemleri"),
-        {komut(QStringLiteral("Personel Kartları"), Ikonlar::ikon(Ikon::Personel), pencere(personel), var(personel))});
-    m_nav->addGroup(
-        QStringLiteral("Ayarlar"),
-        {komut(QStringLiteral("Kapı Ayarları"), Ikonlar::ikon(Ikon::Kapi), kapiFormu, kapiVar),
-         komut(QStringLiteral("Parametre Ayarları"), Ikonlar::ikon(Ikon::Ayarlar), pencere(ayarlar), var(ayarlar)),
-         komut(QStringLiteral("Program Ayarları"), Ikonlar::ikon(Ikon::Pdks), pencere(pdksAyar), var(pdksAyar))});
-    m_nav->addGroup(
-        QStringLiteral("Araçlar"),
-        {komut(QStringLiteral("Kesintileri PDKS'ye Gönder"), Ikonlar::ikon(Ikon::Pdks), pencere(aktar), var(aktar)),
-         komut(QStringLiteral("Personelleri Eşitle"), Ikonlar::ikon(Ikon::Personel), esitle, hic)});
-    m_nav->addGroup(
-        QStringLiteral("Raporlar"),
-        {komut(
-             QStringLiteral("Genel Bazda Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(1); }, raporVar),
-         komut(
-             QStringLiteral("Ayrıntılı Kesinti Raporu"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(0); }, raporVar),
-         komut(
-             QStringLiteral("LimitAsimRaporItem"), Ikonlar::ikon(Ikon::Rapor), [this] { rapor(2); }, raporVar),
-         komut(
-             QStringLiteral("Personel Listesi"), Ikonlar::ikon(Ikon::Personel), [this] { rapor(10); }, raporVar)});
+    m_nav->addGroup(QStringLiteral("Personel İşlemleri"), {komut(K::Personel, QStringLiteral("Personel Kartları"))});
+    m_nav->addGroup(QStringLiteral("Ayarlar"), {komut(K::Kapilar, QStringLiteral("Kapı Ayarları")),
+                                                komut(K::Ayarlar, QStringLiteral("Parametre Ayarları")),
+                                                komut(K::ProgramAyarlari, QStringLiteral("Program Ayarları"))});
+    m_nav->addGroup(QStringLiteral("Araçlar"), {komut(K::KesintiAktar, QStringLiteral("Kesintileri PDKS'ye Gönder")),
+                                                komut(K::PersonelEsitle, QStringLiteral("Personelleri Eşitle"))});
+    m_nav->addGroup(QStringLiteral("Raporlar"), {komut(K::GenelKesinti, QStringLiteral("Genel Bazda Kesinti Raporu")),
+                                                 komut(K::AyrintiliKesinti, QStringLiteral("Ayrıntılı Kesinti Raporu")),
+                                                 komut(K::LimitAsimRaporu, QStringLiteral("LimitAsimRaporItem")),
+                                                 komut(K::PersonelListesi, QStringLiteral("Personel Listesi"))});
 
     // Start page with the refresh switch at its lower left, the movement grid below.
     m_html = new QTextBrowser;
@@ -304,10 +300,7 @@ void Tanaform::arayuzKur()
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->viewport()->installEventFilter(this);
-    m_tabloyuTemizle = komut(
-        QStringLiteral("Tabloyu Temizle"), style()->standardIcon(QStyle::SP_TrashIcon), [this] { deneme11Click(); },
-        [] { return true; });
-    m_grid->addAction(m_tabloyuTemizle);
+    m_grid->addAction(komut(K::TabloyuTemizle, QStringLiteral("Tabloyu Temizle")));
 
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(ust);
@@ -336,8 +329,7 @@ void Tanaform::arayuzKur()
     m_tray = new QSystemTrayIcon(programIkonu, this);
     m_tray->setToolTip(QStringLiteral("Zentravo Sorvani Takip"));
     auto *trayMenusu = new QMenu(this);
-    trayMenusu->addAction(
-        komut(QStringLiteral("Kapat"), Ikonlar::ikon(Ikon::Cikis), [this] { cikis(Cikis::Duz); }, {}));
+    trayMenusu->addAction(komut(K::ProgramiKapat, QStringLiteral("Kapat")));
     m_tray->setContextMenu(trayMenusu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick)
@@ -376,12 +368,13 @@ void Tanaform::setDatalar(std::unique_ptr<Tdatalar> datalar)
     m_hareketModel = nullptr;
     m_datalar = std::move(datalar);
     if (bagli()) {
-        m_hareketModel = new HareketModel(m_datalar->harekettable, m_datalar->cihaztable, m_datalar->kapitable, this);
+        m_hareketModel
+            = new HareketModel(m_datalar->harekettable(), m_datalar->cihaztable(), m_datalar->kapitable(), this);
         m_grid->setModel(m_hareketModel);
         for (int c = 0; c < m_hareketModel->columnCount(); ++c)
             m_grid->setColumnHidden(c, !m_hareketModel->gorunur(c));
         sutunlariSigdir();
-        new LiveRowKeeper(m_grid, m_datalar->harekettable->fieldIndex(QStringLiteral("id")));
+        new LiveRowKeeper(m_grid, m_datalar->harekettable()->fieldIndex(QStringLiteral("id")));
         // The data module opens a lost connection again by itself; meanwhile the
         // status bar says so, and the live view comes back with the server.
         connect(m_datalar.get(), &Tdatalar::baglantiKoptu, this, [this] { statusBar()->showMessage(kBaglantiYok); });
@@ -396,28 +389,20 @@ void Tanaform::setDatalar(std::unique_ptr<Tdatalar> datalar)
 
 bool Tanaform::bagli() const
 {
-    return m_datalar && m_datalar->isConnected() && m_datalar->harekettable;
+    return m_datalar && m_datalar->isConnected() && m_datalar->harekettable();
 }
 
-QString Tanaform::kapiFormAdi(int model)
+const Ayarlar &Tanaform::ayarlar() const
 {
-    switch (model) {
-    case 0:
-        return QStringLiteral("Tkapiayarform");
-    case 1:
-        return QStringLiteral("Tegs_kapiayarform");
-    case 2:
-        return QStringLiteral("Tmw_kapiayarform");
-    default:
-        return {};
-    }
+    // Without a data module the defaults hold.
+    static const Ayarlar varsayilan;
+    return m_datalar ? m_datalar->ayarlar() : varsayilan;
 }
 
 void Tanaform::komutlariGuncelle()
 {
     const bool bag = bagli();
-    for (const Komut &k : std::as_const(m_komutlar))
-        k.action->setEnabled(!k.kullanilabilir || (bag && k.kullanilabilir()));
+    m_komutlar.guncelle(bag);
     for (QAction *menu : std::as_const(m_bagliMenuler))
         menu->setEnabled(bag);
     m_nav->setVisible(bag);
@@ -435,15 +420,13 @@ void Tanaform::FormShow()
 {
     QApplication::setWindowIcon(Ikonlar::ikon(Ikon::Program));
     setWindowTitle(m_pencereBasligi);
-    if (bagli() && CihazKontrol) {
-        QWidget *kapi = m_pencereler.bul(kapiFormAdi(cihazModel));
-        const char *baslat = cihazModel == 1 ? "gecisModunuBaslat" : cihazModel == 2 ? "guncelbutonClick" : nullptr;
-        if (kapi && baslat && kapi->metaObject()->indexOfMethod(QByteArray(baslat) + "()") >= 0)
-            Command::run(this, [kapi, baslat] { QMetaObject::invokeMethod(kapi, baslat, Qt::DirectConnection); });
+    if (bagli() && ayarlar().cihazKontrol) {
+        if (KapiPenceresi *kapi = m_pencereler.kapi())
+            Command::run(this, [kapi] { kapi->baslat(); });
     }
     komutlariGuncelle();
     // The view refreshes itself only when the control panel handles the terminals.
-    m_tazelebox->setChecked(!CihazKontrol);
+    m_tazelebox->setChecked(!ayarlar().cihazKontrol);
     m_tazelebox->isChecked() ? m_timer->start() : m_timer->stop();
 }
 
@@ -458,7 +441,7 @@ void Tanaform::HareketTimerTimer()
     Command::run(this, [this] {
         const Ayarlar &a = m_datalar->ayarlar();
         try {
-            HareketGunlugu::tazele(*m_datalar->harekettable, m_datalar->isci(), a.hareketSilLimit, a.hareketSilSayi);
+            HareketGunlugu::tazele(*m_datalar->harekettable(), m_datalar->isci(), a.hareketSilLimit, a.hareketSilSayi);
         } catch (const DbError &) {
             // A lost connection is not an error box every second.
             if (!m_datalar->baglantiyiDenetle())
@@ -475,7 +458,7 @@ void Tanaform::deneme11Click()
 {
     if (!bagli())
         return;
-    HareketGunlugu::temizle(*m_datalar->harekettable, m_datalar->isci());
+    HareketGunlugu::temizle(*m_datalar->harekettable(), m_datalar->isci());
 }
 
 void Tanaform::sutunlariSigdir()
@@ -529,9 +512,8 @@ bool Tanaform::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Tanaform::pencereAc(const QString &ad)
+void Tanaform::pencereAc(QWidget *form)
 {
-    QWidget *form = m_pencereler.bul(ad);
     if (!form)
         return;
     if (auto *dialog = qobject_cast<QDialog *>(form)) {
@@ -540,12 +522,6 @@ void Tanaform::pencereAc(const QString &ad)
     }
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
-}
-
-void Tanaform::rapor(int tur)
-{
-    raportipi = tur;
-    pencereAc(QStringLiteral("Traporform"));
 }
 
 void Tanaform::hakkinda()
@@ -559,12 +535,11 @@ void Tanaform::cikis(Cikis tur)
 {
     if (!Messages::question(this, kCikisSorusu, QString()))
         return;
-    if (tur == Cikis::Arac && (cihazModel == 0 || cihazModel == 2)) {
-        const QString ad = kapiFormAdi(cihazModel);
-        QWidget *kapi = m_pencereler.bul(ad);
-        if (kapi && cihazModel == 0 && kapi->metaObject()->indexOfMethod("baglantikes()") >= 0)
-            QMetaObject::invokeMethod(kapi, "baglantikes", Qt::DirectConnection);
-        m_pencereler.birak(ad);
+    if (tur == Cikis::Arac) {
+        if (KapiPenceresi *kapi = m_pencereler.kapi()) {
+            Command::run(this, [kapi] { kapi->baglantikes(); });
+            m_pencereler.birakKapi();
+        }
     }
     programiBitir();
 }

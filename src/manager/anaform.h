@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ayarlar.h"
 #include "inifile.h"
+#include "komutlar.h"
 
 #include <QMainWindow>
 
@@ -22,12 +24,10 @@ class Tdatalar;
 // start page, the live view of the movement log, the notification-area icon and the
 // ways to leave the program. It holds the program-wide values the other windows read.
 //
-// Door forms take part through methods they declare Q_INVOKABLE: `baglantikes` (the
-// network door form ends its terminal connections before the toolbar exit),
-// `gecisModunuBaslat` (the EGS form starts its pass handling when the window shows)
-// and `guncelbutonClick` (the MW form's update, idem). The code-table form
-// `Tbolumform` reads its table from its property "tablo" when shown; the report form
-// reads `raportipi` from here.
+// The windows come from the registry by type; the door window of the terminal family
+// takes part through KapiPenceresi (started when the window shows with device control
+// on, its links ended before the toolbar exit). The code-table form `Tbolumform` reads
+// its table from its property "tablo" when shown; the report form reads raportipi().
 class Tanaform : public QMainWindow
 {
     Q_OBJECT
@@ -47,22 +47,18 @@ public:
     // The program-wide values.
     QString programKlasoru() const { return m_programKlasoru; }
     QString pencereBasligi() const { return m_pencereBasligi; }
+    // The settings file, kept open for the run (only the PDKS settings window writes it).
     IniFile &ayarDosyasi() { return m_ayarDosyasi; }
-    int cihazModel = 0;
-    int tetiksuresi = 30;
-    int izinlises = 0;
-    int izinsizses = 2;
-    bool ElleMudahale = false;
-    bool CihazKontrol = true;
-    int raportipi = 0;
+    // The settings, as the data module read them once.
+    const Ayarlar &ayarlar() const;
+    // The report kind the last report command chose.
+    int raportipi() const { return m_raportipi; }
 
     // The data module, owned from here on and released when the program ends.
     void setDatalar(std::unique_ptr<Tdatalar> datalar);
     Tdatalar *datalar() const { return m_datalar.get(); }
     bool bagli() const;
 
-    // The window of the configured door family ("" for none).
-    static QString kapiFormAdi(int cihazModel);
     // Called once the windows of the run exist: commands follow them.
     void komutlariGuncelle();
 
@@ -99,16 +95,10 @@ private:
     void baslangicSayfasi();
     void sutunlariSigdir();
     void programiBitir();
-    void pencereAc(const QString &ad);
-    void rapor(int tur);
-    QAction *komut(const QString &caption, const QIcon &icon, std::function<void()> run,
-                   std::function<bool()> kullanilabilir);
-
-    struct Komut
-    {
-        QAction *action;
-        std::function<bool()> kullanilabilir; // empty: an exit command, always usable
-    };
+    void komutlariTanimla();
+    // Opens the window of type T, usable while it exists.
+    template<typename T> Komutlar::Komut pencereKomutu(const QIcon &ikon);
+    void pencereAc(QWidget *form);
 
     Pencereler &m_pencereler;
     std::unique_ptr<Tdatalar> m_datalar;
@@ -119,10 +109,10 @@ private:
     bool m_bitti = false;
     bool m_tikSuruyor = false;
 
-    QList<Komut> m_komutlar;
+    Komutlar m_komutlar{this};
+    int m_raportipi = 0;
     QList<QAction *> m_bagliMenuler; // menus disabled without a connection
     QAction *m_personelIslemleri = nullptr;
-    QAction *m_tabloyuTemizle = nullptr;
     NavigationBar *m_nav = nullptr;
     QToolBar *m_toolBar = nullptr;
     QTextBrowser *m_html = nullptr;

@@ -51,8 +51,6 @@ bool Program::baslat()
 
     // 5-6. Without a connection the windows are not created: the main window offers
     // only its exit commands then, and the windows need the data module's data sets.
-    m_anaform->cihazModel
-        = m_anaform->ayarDosyasi().intValue(QStringLiteral("ayarlar"), QStringLiteral("cihazmodel"), 0);
     if (m_anaform->bagli()) {
         pencereleriOlustur();
         kapiFormunuOlustur();
@@ -70,7 +68,7 @@ void Program::pencereleriOlustur()
 {
     // The windows of the run, in the order they are created; each lives until the
     // program ends and is added here with one line, e.g.
-    //     m_pencereler.ekle(new Tayarlarform(*m_anaform->datalar(), m_anaform));
+    //     m_pencereler.ekle(new Tayarlarform(*m_anaform, m_anaform));
     // Order: Tayarlarform, Tgunform, Tplanlamaform, Tmolaform, Thesapform,
     // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
     // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
@@ -79,6 +77,11 @@ void Program::pencereleriOlustur()
 
 void Program::kapiFormunuOlustur()
 {
-    // The door form of the family `cihazmodel` names (0 Tkapiayarform, 1
-    // Tegs_kapiayarform, 2 Tmw_kapiayarform, others none) is created here.
+    // The door window of the family `cihazmodel` names (0 Tkapiayarform, 1
+    // Tegs_kapiayarform, 2 Tmw_kapiayarform, others none) is created here, e.g.
+    //     case 0: m_pencereler.ekleKapi(new Tkapiayarform(*m_anaform, m_anaform));
+    switch (m_anaform->ayarlar().cihazModel) {
+    default:
+        break;
+    }
 }

@@ -2,9 +2,9 @@
 #include "database.h"
 #include "datalar.h"
 #include "dberror.h"
-#include "schema.h"
 #include "inifile.h"
 #include "programfolder.h"
+#include "schema.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "testdatabase.h"
@@ -63,8 +63,8 @@ private Q_SLOTS:
         QVERIFY(d->isConnected());
         QCOMPARE(s().select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt(), 0);
         QCOMPARE(s().select(QStringLiteral("select count(*) from personel_giriscikis")).value(0, 0).toInt(), 1);
-        QVERIFY(d->harekettable->isOpen());
-        QCOMPARE(d->giriscikistable->rowCount(), 1);
+        QVERIFY(d->harekettable()->isOpen());
+        QCOMPARE(d->giriscikistable()->rowCount(), 1);
     }
 
     void settingsReachTheModule()
@@ -85,11 +85,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("non-numeric kotaasimi") << "kotaasimi" << "x" << "'x' is not a valid integer value";
-        QTest::newRow("non-numeric ekcikissaat") << "ekcikissaat" << "yirmi" << "'yirmi' is not a valid integer value";
-        QTest::newRow("wrong password") << "password" << "wrong" << "Access denied";
-        QTest::newRow("unknown database") << "database" << "no_such_db_here" << "no_such_db_here";
-        QTest::newRow("unreachable server") << "port" << "1" << "127.0.0.1:1";
+        QTest::newRow("non-numeric kotaasimi") << "kotaasimi"
+                                               << "x"
+                                               << "'x' is not a valid integer value";
+        QTest::newRow("non-numeric ekcikissaat") << "ekcikissaat"
+                                                 << "yirmi"
+                                                 << "'yirmi' is not a valid integer value";
+        QTest::newRow("wrong password") << "password"
+                                        << "wrong"
+                                        << "Access denied";
+        QTest::newRow("unknown database") << "database"
+                                          << "no_such_db_here"
+                                          << "no_such_db_here";
+        QTest::newRow("unreachable server") << "port"
+                                            << "1"
+                                            << "127.0.0.1:1";
     }
 
     void failuresStopTheStartUp()
@@ -166,45 +176,47 @@ private Q_SLOTS:
                                 "(\"\", \"2\", \"2026-03-02\")"));
         auto d = start();
         // Persons are sorted by card number: A (id 2) first.
-        QCOMPARE(d->personeltable->currentId().toInt(), 2);
-        QCOMPARE(d->giriscikistable->rowCount(), 2);
-        d->personeltable->setCurrentRow(1);
-        QCOMPARE(d->personeltable->currentId().toInt(), 1);
-        QCOMPARE(d->giriscikistable->rowCount(), 1);
-        QCOMPARE(d->giriscikistable->currentValue(QStringLiteral("personel_id")).toInt(), 1);
+        QCOMPARE(d->personeltable()->currentId().toInt(), 2);
+        QCOMPARE(d->giriscikistable()->rowCount(), 2);
+        d->personeltable()->setCurrentRow(1);
+        QCOMPARE(d->personeltable()->currentId().toInt(), 1);
+        QCOMPARE(d->giriscikistable()->rowCount(), 1);
+        QCOMPARE(d->giriscikistable()->currentValue(QStringLiteral("personel_id")).toInt(), 1);
     }
 
     void editsArePostedWithTheirHooks()
     {
         s().exec(QStringLiteral("insert into grup (id, aciklama) values (\"4\", \"Eski\")"));
         auto d = start();
-        DataSet *grup = d->gruptable;
+        DataSet *grup = d->gruptable();
         QSignalSpy edited(grup, &DataSet::afterEdit);
         QSignalSpy posted(grup, &DataSet::afterPost);
         const QString name = QStringLiteral("Vardiya \"A\"; 'B' \\ C");
         QVERIFY(grup->setData(grup->index(0, grup->fieldIndex(QStringLiteral("aciklama"))), name));
         QCOMPARE(edited.size(), 1);
-        d->yeniKayit = true;
+        d->setYeniKayit(true);
         grup->post();
         QCOMPARE(posted.size(), 1);
-        QVERIFY(!d->yeniKayit);
+        QVERIFY(!d->yeniKayit());
         QCOMPARE(s().select(QStringLiteral("select aciklama from grup where id=4")).value(0, 0).toString(), name);
 
         // Only the changed column is sent: a change made meanwhile by the other
         // program to another column of the row survives.
-        s().exec(QStringLiteral("insert into cihazlar (id, cihazno, cihazadi, durum) values (\"9\", \"9\", \"K\", \"0\")"));
-        d->cihaztable->refresh();
+        s().exec(
+            QStringLiteral("insert into cihazlar (id, cihazno, cihazadi, durum) values (\"9\", \"9\", \"K\", \"0\")"));
+        d->cihaztable()->refresh();
         s().exec(QStringLiteral("update cihazlar set durum=\"1\" where id=9"));
-        DataSet *cihaz = d->cihaztable;
-        QVERIFY(cihaz->setData(cihaz->index(0, cihaz->fieldIndex(QStringLiteral("cihazadi"))), QStringLiteral("Giriş")));
+        DataSet *cihaz = d->cihaztable();
+        QVERIFY(
+            cihaz->setData(cihaz->index(0, cihaz->fieldIndex(QStringLiteral("cihazadi"))), QStringLiteral("Giriş")));
         cihaz->post();
         const SqlRows c = s().select(QStringLiteral("select cihazadi, durum from cihazlar where id=9"));
         QCOMPARE(c.value(0, 0).toString(), QStringLiteral("Giriş"));
         QCOMPARE(c.value(0, 1).toInt(), 1);
 
         // A new plan row takes the group's id.
-        d->plantable->append();
-        DataSet *plan = d->plantable;
+        d->plantable()->append();
+        DataSet *plan = d->plantable();
         plan->setData(plan->index(plan->currentRow(), plan->fieldIndex(QStringLiteral("tarih"))), QDate(2026, 3, 2));
         plan->post();
         QCOMPARE(s().select(QStringLiteral("select grup_id from plan")).value(0, 0).toInt(), 4);
@@ -214,10 +226,10 @@ private Q_SLOTS:
     void aRowWithNoValuesStillPosts()
     {
         auto d = start();
-        d->gruptable->append();
-        d->gruptable->post();
+        d->gruptable()->append();
+        d->gruptable()->post();
         QCOMPARE(s().select(QStringLiteral("select count(*) from grup")).value(0, 0).toInt(), 1);
-        QCOMPARE(d->gruptable->rowCount(), 1);
+        QCOMPARE(d->gruptable()->rowCount(), 1);
     }
 
     void statementsMayTakeAsLongAsTheServerNeeds()
@@ -247,12 +259,12 @@ private Q_SLOTS:
     {
         auto d = start();
         s().exec(QStringLiteral("drop table hareketler"));
-        QVERIFY_THROWS_EXCEPTION(DbError, d->harekettable->refresh());
+        QVERIFY_THROWS_EXCEPTION(DbError, d->harekettable()->refresh());
         s().exec(Schema::createBareMovementLogSql());
         s().exec(QStringLiteral("insert into hareketler (id, kartno) values (\"\", \"2\"), (\"\", \"1\")"));
-        d->harekettable->refresh();
-        QCOMPARE(d->harekettable->rowCount(), 2);
-        QCOMPARE(d->harekettable->currentValue(QStringLiteral("kartno")).toString(), QStringLiteral("2")); // by id
+        d->harekettable()->refresh();
+        QCOMPARE(d->harekettable()->rowCount(), 2);
+        QCOMPARE(d->harekettable()->currentValue(QStringLiteral("kartno")).toString(), QStringLiteral("2")); // by id
     }
 };
 

@@ -3,6 +3,7 @@
 #include "datalar.h"
 #include "grid.h"
 #include "gridtable.h"
+#include "kapipenceresi.h"
 #include "messages.h"
 #include "navigationbar.h"
 #include "ozelsunucu.h"
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void closeHidesToTray();
     void exitQuestion_data();
     void exitQuestion();
+    void windowsByTypeAndDoorWindow_data();
+    void windowsByTypeAndDoorWindow();
     void secondStartBringsFirstToFront();
 
 private:
@@ -501,6 +504,80 @@ void TestAnaform::exitQuestion()
     QVERIFY(!form->datalar());
     QVERIFY(!form->isVisible());
     QVERIFY(!QSqlDatabase::contains(Tdatalar::kConnectionName));
+}
+
+// A door window as the main window sees it: what it was asked to do.
+class DoorWindow : public QWidget, public KapiPenceresi
+{
+public:
+    QWidget *pencere() override { return this; }
+    void baslat() override { calls << QStringLiteral("baslat"); }
+    void baglantikes() override { calls << QStringLiteral("baglantikes"); }
+    QStringList *log = nullptr;
+    QStringList calls;
+    ~DoorWindow() override
+    {
+        if (log)
+            *log = calls;
+    }
+};
+
+class Tayarlarform : public QWidget
+{
+};
+
+void TestAnaform::windowsByTypeAndDoorWindow_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("exitCaption");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("device control, toolbar exit") << "[ayarlar]\nCihazKontrol=1"
+                                                  << "Çıkış" << QStringList{"baslat", "baglantikes"};
+    QTest::newRow("device control, plain exit") << "[ayarlar]\nCihazKontrol=1"
+                                                << "Programı Kapat" << QStringList{"baslat"};
+    QTest::newRow("the panel holds the terminals") << "[ayarlar]\nCihazKontrol=0"
+                                                   << "Çıkış" << QStringList{"baglantikes"};
+}
+
+void TestAnaform::windowsByTypeAndDoorWindow()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, exitCaption);
+    QFETCH(QStringList, calls);
+    Tanaform *form = start(settings);
+
+    // A command whose window is not built yet is disabled and says why.
+    QAction *ayarlar = action(QStringLiteral("Ayarlar"));
+    QVERIFY(!ayarlar->isEnabled());
+    QCOMPARE(ayarlar->toolTip(), QStringLiteral("Henüz hazır değil"));
+    QVERIFY(!action(QStringLiteral("Kapılar"))->isEnabled());
+    QCOMPARE(action(QStringLiteral("Yardım"))->toolTip(), QStringLiteral("Yardım")); // no function, nothing to wait for
+
+    // Once made, the window is found by its type and its commands follow.
+    auto *pencere = m_program->pencereler().ekle(new Tayarlarform);
+    auto *kapi = m_program->pencereler().ekleKapi(new DoorWindow);
+    QStringList log;
+    kapi->log = &log;
+    form->komutlariGuncelle();
+    QCOMPARE(m_program->pencereler().get<Tayarlarform>(), pencere);
+    QCOMPARE(m_program->pencereler().kapi(), kapi);
+    for (const char *caption : {"Ayarlar", "Parametre Ayarları", "Kapılar", "Kapı Ayarları"}) {
+        QVERIFY2(action(QString::fromUtf8(caption))->isEnabled(), caption);
+        QCOMPARE(action(QString::fromUtf8(caption))->toolTip(), QString::fromUtf8(caption));
+    }
+    action(QStringLiteral("Kapı Ayarları"))->trigger();
+    QVERIFY(kapi->isVisible());
+    kapi->hide();
+
+    // The door window's pass handling starts when the main window shows with device
+    // control on; the toolbar's exit ends its links first.
+    form->hide();
+    form->show();
+    Messages::queueAnswer(QMessageBox::Yes);
+    action(exitCaption)->trigger();
+    QCOMPARE(log, calls);
+    QVERIFY(!m_program->pencereler().kapi());
+    QVERIFY(!m_program->pencereler().var<Tayarlarform>());
 }
 
 void TestAnaform::secondStartBringsFirstToFront()
