@@ -522,6 +522,7 @@ public:
     }
 };
 
+// Stands for the groups window until it is built; the test then makes the real one.
 class Tayarlarform : public QWidget
 {
 };
