@@ -52,15 +52,12 @@ const QString Tanaform::kBaglantiYok
 
 namespace {
 
-// Shares of the movement grid's text columns in the width that the others leave, in
-// the order of HareketModel::kSutunlar. 0: as wide as its content (numbers, dates,
-// times); kAdlar: as wide as the terminal or door names it shows, so that they read
-// whole, up to a fifth of the grid.
-constexpr int kAdlar = -1;
-const QList<int> kSutunAgirligi = {0, 0, 15, 0, 0, kAdlar, kAdlar, 17, 16};
-// What the columns of their own width hold at most, as a sample to measure.
+// The movement grid's columns, in the order of HareketModel::kSutunlar: what the
+// number, date and time columns hold at most, as a sample to measure, and the share of
+// the width left over that each text column takes on top of what its texts need.
 const QStringList kSutunOrnegi
     = {QStringLiteral("0000"), QStringLiteral("00000000"), {}, QStringLiteral("00.00.0000"), QStringLiteral("00:00")};
+const QList<int> kSutunAgirligi = {0, 0, 3, 0, 0, 1, 1, 1, 2};
 
 } // namespace
 
@@ -297,7 +294,7 @@ void Tanaform::arayuzKur()
     m_grid->setSortingEnabled(false);
     m_grid->setWordWrap(false);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->viewport()->installEventFilter(this);
     m_grid->addAction(komut(K::TabloyuTemizle, QStringLiteral("Tabloyu Temizle")));
@@ -448,8 +445,8 @@ void Tanaform::HareketTimerTimer()
                 return;
             throw;
         }
-        if (m_hareketModel->lookupsYenile())
-            sutunlariSigdir();
+        m_hareketModel->lookupsYenile();
+        sutunlariSigdir(); // a longer name may have come
     });
     m_tikSuruyor = false;
 }
@@ -465,43 +462,36 @@ void Tanaform::sutunlariSigdir()
 {
     if (!m_hareketModel)
         return;
-    // Numbers, dates and times take the width they need, terminals and doors the width
-    // of their names; the other texts share the rest.
+    // Every column is as wide as the texts it shows, so that "İzin Verildi" and "İzin
+    // Verilmedi" are never cut to one look; the width left over goes to the text
+    // columns by their shares, and a grid too narrow for all of them scrolls sideways.
     QFont kalin = m_grid->font();
     kalin.setBold(true);
     const QFontMetrics baslik(kalin);
     const QFontMetrics hucre(m_grid->font());
-    QList<int> metinler;
-    int kalan = m_grid->viewport()->width();
-    int toplam = 0;
+    QList<std::pair<int, int>> genislik; // column, width
+    int toplamGenislik = 0;
+    int toplamAgirlik = 0;
     for (int c = 0; c < m_hareketModel->columnCount(); ++c) {
         if (m_grid->isColumnHidden(c))
             continue;
         const int sira = int(HareketModel::kSutunlar.indexOf(m_hareketModel->sutunAdi(c)));
-        const int agirlik = kSutunAgirligi.value(sira);
-        if (agirlik > 0) {
-            metinler << c;
-            toplam += agirlik;
-            continue;
-        }
-        const QStringList ornekler
-            = agirlik == kAdlar ? m_hareketModel->adlar(c) : QStringList{kSutunOrnegi.value(sira)};
         int w = baslik.horizontalAdvance(m_hareketModel->headerData(c, Qt::Horizontal).toString());
+        const QStringList ornekler = m_hareketModel->ornekler(c) << kSutunOrnegi.value(sira);
         for (const QString &ornek : ornekler)
             w = qMax(w, hucre.horizontalAdvance(ornek));
-        w += 10;
-        if (agirlik == kAdlar)
-            w = qMin(w, m_grid->viewport()->width() / 5);
-        m_grid->setColumnWidth(c, w);
-        kalan -= w;
+        w += 12;
+        genislik.append({c, w});
+        toplamGenislik += w;
+        toplamAgirlik += kSutunAgirligi.value(sira);
     }
-    for (int i = 0; i < metinler.size(); ++i) {
-        const int c = metinler.at(i);
+    int kalan = qMax(0, m_grid->viewport()->width() - toplamGenislik);
+    for (auto [c, w] : std::as_const(genislik)) {
         const int agirlik = kSutunAgirligi.value(int(HareketModel::kSutunlar.indexOf(m_hareketModel->sutunAdi(c))));
-        const int w = i + 1 == metinler.size() ? kalan : qMax(20, kalan * agirlik / qMax(1, toplam));
-        m_grid->setColumnWidth(c, w);
-        kalan -= w;
-        toplam -= agirlik;
+        const int ek = toplamAgirlik > 0 ? kalan * agirlik / toplamAgirlik : 0;
+        kalan -= ek;
+        toplamAgirlik -= agirlik;
+        m_grid->setColumnWidth(c, w + ek);
     }
 }
 

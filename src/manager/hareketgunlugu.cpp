@@ -7,6 +7,7 @@
 #include "sqlsession.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTime>
@@ -72,14 +73,25 @@ bool HareketModel::lookupsYenile()
     return true;
 }
 
-QStringList HareketModel::adlar(int column) const
+QStringList HareketModel::ornekler(int column) const
 {
     const QString name = sutun(column);
+    QStringList out;
     if (name == QLatin1String("cihaz"))
         return m_cihazAdi.values();
     if (name == QLatin1String("kapi"))
         return m_kapiAdi.values();
-    return {};
+    if (name == QLatin1String("gecisdurum")) {
+        for (int code = 1; code <= 5; ++code)
+            out << gecisdurumMetni(code);
+    } else if (name == QLatin1String("durummesaj")) {
+        for (int code = 1; code <= 11; ++code)
+            out << durummesajMetni(code);
+    } else if (name == QLatin1String("isim")) {
+        for (int r = 0; r < rowCount(); ++r)
+            out << index(r, column).data().toString();
+    }
+    return out;
 }
 
 QString HareketModel::sutun(int column) const
@@ -167,6 +179,7 @@ void LiveRowKeeper::remember()
     const int current = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
     m_currentId = idAt(current);
     m_topId = idAt(m_view->indexAt(QPoint(0, 0)).row());
+    m_left = m_view->horizontalScrollBar()->value();
     // The row's place from the header's sections, which follow the model at once; the
     // scroll bar's range is laid out later.
     const bool lastVisible
@@ -192,11 +205,13 @@ void LiveRowKeeper::restore()
     }
     if (m_atNewest) {
         m_view->scrollToBottom();
-        return;
+    } else {
+        const int top = rowOf(m_topId, true);
+        if (top >= 0)
+            m_view->scrollTo(model->index(top, m_idColumn), QAbstractItemView::PositionAtTop);
     }
-    const int top = rowOf(m_topId, true);
-    if (top >= 0)
-        m_view->scrollTo(model->index(top, m_idColumn), QAbstractItemView::PositionAtTop);
+    // Rows are found by their id column; the columns the user scrolled to stay.
+    m_view->horizontalScrollBar()->setValue(m_left);
 }
 
 int LiveRowKeeper::rowOf(qint64 id, bool orNext) const

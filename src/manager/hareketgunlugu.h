@@ -35,8 +35,9 @@ public:
 
     // Reads the terminal and door names again; true when they changed.
     bool lookupsYenile();
-    // The names a looked-up column shows (terminals, doors); empty for the others.
-    QStringList adlar(int column) const;
+    // The texts a text column shows or may show (terminal and door names, the pass
+    // codes' texts, the names in the log), to measure it by; empty for the others.
+    QStringList ornekler(int column) const;
     // Whether the source column is one of the grid's.
     bool gorunur(int column) const;
     QString sutunAdi(int column) const { return sutun(column); }
@@ -81,5 +82,6 @@ private:
     int m_idColumn;
     qint64 m_currentId = -1; // -1: no row current
     qint64 m_topId = -1;
+    int m_left = 0; // the horizontal scroll position
     bool m_atNewest = true;
 };

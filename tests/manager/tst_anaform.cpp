@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "gridtable.h"
 #include "kapipenceresi.h"
+#include "kodlar.h"
 #include "messages.h"
 #include "navigationbar.h"
 #include "ozelsunucu.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -283,12 +285,16 @@ void TestAnaform::liveViewKeepsItsPlace()
     // A row picked further up, and the scroll position, stay through refreshes.
     grid->setCurrentIndex(model->index(20, 0));
     grid->scrollTo(model->index(15, 0), QAbstractItemView::PositionAtTop);
+    QScrollBar *sideways = grid->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0); // the columns' texts are wider than the grid
+    sideways->setValue(sideways->maximum());
     QCOMPARE(topId(), 16);
     insertMovements(5);
     form->HareketTimerTimer();
     QCOMPARE(model->rowCount(), 65);
     QCOMPARE(currentId(), 21);
     QCOMPARE(topId(), 16);
+    QCOMPARE(sideways->value(), sideways->maximum());
     QVERIFY(!newestVisible());
 
     // Trimming takes the oldest rows (ids 1 to 10) away; the same rows stay in view.
@@ -338,6 +344,12 @@ void TestAnaform::gridShowsLookupsAndCaptions()
     const QTableView *grid = form->v_Hareket();
     QVERIFY(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(QStringLiteral("Çıkış Okuyucu")));
     QVERIFY(grid->columnWidth(6) > grid->fontMetrics().horizontalAdvance(QStringLiteral("Erkekler WC")));
+    // Every text of the pass codes reads whole: an allowed pass is never cut to look
+    // like a refused one.
+    for (int code = 1; code <= 5; ++code)
+        QVERIFY(grid->columnWidth(7) > grid->fontMetrics().horizontalAdvance(gecisdurumMetni(code)));
+    for (int code = 1; code <= 11; ++code)
+        QVERIFY(grid->columnWidth(8) > grid->fontMetrics().horizontalAdvance(durummesajMetni(code)));
     QVERIFY(!(form->v_Hareket()->model()->flags(form->v_Hareket()->model()->index(0, 2)) & Qt::ItemIsEditable));
 }
 
