@@ -246,6 +246,7 @@ void TSQLform::FormShow()
     for (int r = 0; r < tablolar.size(); ++r)
         m_tabloModel->appendRow(new QStandardItem(tablolar.value(r, sutun).toString()));
     m_sayfalar->setCurrentIndex(0);
+    m_sqlText->setFocus();
 }
 
 bool TSQLform::sonucSecilebilir() const
@@ -390,6 +391,7 @@ void TSQLform::tabloAc()
         return;
     const QString tablo = m_tabloModel->index(secili.row(), 0).data().toString();
     doldur(m_alanlar, m_datalar.isci().select(QStringLiteral("show fields from ") + sql::identifier(tablo)));
+    m_alanlarGrid->resizeColumnsToContents();
 
     auto veriler = std::make_unique<DataSet>(tablo, m_datalar.baglanti());
     veriler->open();
