@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "singleinstance.h"
 #include "splash.h"
+#include "sqlform.h"
 
 #include <QApplication>
 
@@ -73,6 +74,7 @@ void Program::pencereleriOlustur()
     // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
     // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
     // Tpersonelsecimform.
+    m_pencereler.ekle(new TSQLform(*m_anaform->datalar(), m_anaform));
 }
 
 void Program::kapiFormunuOlustur()

@@ -126,10 +126,10 @@ void TestAnaform::startConnected()
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
 
     // Exit commands and the about box work; windows not built yet stay disabled.
-    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle"})
+    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "SQL İşlemleri",
-                               "Personelleri Eşitle", "Yardım", "Güncelleme Modülü", "Şirket Tanımları"})
+    for (const char *notYet : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım",
+                               "Güncelleme Modülü", "Şirket Tanımları"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
@@ -156,8 +156,8 @@ void TestAnaform::startWithoutDatabase()
     QVERIFY(!form->tazelebox()->isEnabled());
     for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *off :
-         {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personel İşlemleri", "Hakkında", "Tabloyu Temizle"})
+    for (const char *off : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personel İşlemleri", "Hakkında",
+                            "Tabloyu Temizle", "SQL İşlemleri"})
         QVERIFY2(!action(QString::fromUtf8(off))->isEnabled(), off);
     for (QAction *menu : form->menuBar()->actions())
         QCOMPARE(menu->isEnabled(), menu->text() == QLatin1String("Dosya"));
