@@ -31,14 +31,17 @@ Panel::~Panel()
     // A panel that is destroyed without its closing sequence (a failed start, a test)
     // still ends its workers before their instances go.
     for (auto *liste : {&m_liste, &m_eskiler}) {
-        for (const auto &kayit : *liste)
+        for (const auto &kayit : *liste) {
             kayit->kanal->sonlandir();
+            kayit->kuyruk->sonlandir();
+        }
     }
     for (auto *liste : {&m_liste, &m_eskiler}) {
-        for (const auto &kayit : *liste)
+        for (const auto &kayit : *liste) {
             kayit->kanal->sonunuBekle();
+            kayit->kuyruk->sonunuBekle();
+        }
     }
-    m_okuyucular.clear();
 }
 
 void Panel::setKontrolSuresi(int ms, int adimMs)
@@ -151,6 +154,7 @@ void Panel::CihazlaraBaglan()
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
         kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
         kayit->kanal->start();
+        kayit->kuyruk = std::make_unique<KomutKuyrugu>(cihaz, m_komutlar, uyandirici());
         m_liste.push_back(std::move(kayit));
     }
     if (!ayniNolar.isEmpty()) {
@@ -182,7 +186,6 @@ void Panel::olaylar()
 {
     kanalRaporlari();
     eskiKanallariBirak();
-    okuyuculariBirak();
     if (m_kapaniyor)
         kanalKapandi();
 }
@@ -215,8 +218,10 @@ void Panel::BaglantilariGuncelle()
     }
     m_eskiler = std::move(m_liste);
     m_liste.clear();
-    for (const auto &kayit : m_eskiler)
+    for (const auto &kayit : m_eskiler) {
         kayit->kanal->sonlandir();
+        kayit->kuyruk->sonlandir();
+    }
 }
 
 void Panel::eskiKanallariBirak()
@@ -224,35 +229,18 @@ void Panel::eskiKanallariBirak()
     if (m_eskiler.empty())
         return;
     std::erase_if(m_eskiler, [this](const std::unique_ptr<TCihazKaydi> &kayit) {
-        if (!kayit->kanal->bitti())
+        if (!kayit->kanal->bitti() || !kayit->kuyruk->bitti())
             return false;
         kayit->kanal->sonunuBekle();
+        kayit->kuyruk->sonunuBekle();
         kayit->cihaz->CloseLink();
-        birak(kayit->cihaz);
+        delete kayit->cihaz;
         return true;
     });
     if (!m_eskiler.empty())
         return;
     CihazlaraBaglan();
     Q_EMIT guncellemeBitti();
-}
-
-void Panel::birak(IZKEM *cihaz)
-{
-    disconnect(cihaz, nullptr, this, nullptr);
-    if (!okuyucusuVar(cihaz)) {
-        delete cihaz;
-        return;
-    }
-    // A display worker still calls it; it goes when the last one has ended.
-    cihaz->setObjectName(QString());
-    m_birakilacak.insert(cihaz);
-}
-
-bool Panel::okuyucusuVar(IZKEM *cihaz) const
-{
-    return std::any_of(m_okuyucular.begin(), m_okuyucular.end(),
-                       [cihaz](const auto &o) { return o->cihaz() == cihaz; });
 }
 
 bool Panel::kapanisiBaslat()
@@ -268,8 +256,12 @@ bool Panel::kapanisiBaslat()
 
 void Panel::CihazlariKapa()
 {
-    for (const auto &kayit : m_liste)
+    // What waits for a terminal is dropped: closing ends within seconds however many
+    // verdicts a slow terminal has queued.
+    for (const auto &kayit : m_liste) {
         kayit->kanal->durdur();
+        kayit->kuyruk->sonlandir();
+    }
     m_kapanisTimer.start();
 }
 
@@ -290,11 +282,14 @@ void Panel::kanalKapandi()
 
 void Panel::Timer1Timer()
 {
-    if (kapananSayisi() < int(m_liste.size()) || !m_eskiler.empty() || !m_okuyucular.empty())
+    const bool kuyruklarBitti
+        = std::all_of(m_liste.begin(), m_liste.end(), [](const auto &k) { return k->kuyruk->bitti(); });
+    if (kapananSayisi() < int(m_liste.size()) || !kuyruklarBitti || !m_eskiler.empty())
         return;
     m_kapanisTimer.stop();
     for (const auto &kayit : m_liste) {
         kayit->kanal->sonunuBekle();
+        kayit->kuyruk->sonunuBekle();
         delete kayit->cihaz;
     }
     m_liste.clear();
@@ -327,33 +322,24 @@ void Panel::gecis(int cihazno, const QString &kartno)
 void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno)
 {
     Q_EMIT kararVerildi(cihazno, izin, isim, kartno);
-    IZKEM *c = cihaz(cihazno);
-    if (!c)
+    const auto kayit
+        = std::find_if(m_liste.begin(), m_liste.end(), [cihazno](const auto &k) { return k->ayar.cihazno == cihazno; });
+    if (kayit == m_liste.end() || m_kapaniyor)
         return;
-    m_okuyucular.push_back(std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar, uyandirici()));
-}
-
-void Panel::okuyuculariBirak()
-{
-    QSet<IZKEM *> bitenler;
-    std::erase_if(m_okuyucular, [&](const std::unique_ptr<TLogReader> &o) {
-        if (!o->bitti())
-            return false;
-        o->sonunuBekle();
-        bitenler.insert(o->cihaz());
-        return true;
-    });
-    for (IZKEM *c : std::as_const(bitenler)) {
-        if (m_birakilacak.contains(c) && !okuyucusuVar(c)) {
-            m_birakilacak.remove(c);
-            delete c;
-        }
+    if (const auto dusen = (*kayit)->kuyruk->ekle(izin, kartno, isim)) {
+        HataKaydet(QStringLiteral("Cihaz %1 komut beklemede kaldı, karar gönderilmedi: kart %2")
+                       .arg(cihazno)
+                       .arg(dusen->kartno),
+                   0, m_clock.now());
     }
 }
 
-int Panel::calisanOkuyucular() const
+int Panel::bekleyenKomutlar() const
 {
-    return int(m_okuyucular.size());
+    int n = 0;
+    for (const auto &kayit : m_liste)
+        n += kayit->kuyruk->bekleyen();
+    return n;
 }
 
 void Panel::durumlariYenidenYaz()

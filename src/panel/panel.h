@@ -7,7 +7,6 @@
 #include "wakeup.h"
 
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 #include <atomic>
@@ -22,8 +21,8 @@ struct GecisOrtami;
 
 // One entry of the device list per row of the terminal table: the row's connection
 // settings as they were when the entry was made, its control instance ("Cihaz" and
-// the device number, owned by the panel), its worker, and the closed mark that the
-// worker sets when it has stopped.
+// the device number, owned by the panel), its worker, the closed mark that the worker
+// sets when it has stopped, and the queue of the terminal's commands for verdicts.
 struct TCihazKaydi
 {
     int id = 0; // the row's key: its state is written to this row alone
@@ -31,15 +30,16 @@ struct TCihazKaydi
     IZKEM *cihaz = nullptr;
     std::unique_ptr<TBaglantiKanal> kanal;
     std::atomic<bool> kapandi{true};
+    std::unique_ptr<KomutKuyrugu> kuyruk;
     int sonDurum = 0; // the state last stored for this entry: 0 none, 1 connected, 2 not
 };
 
 // The control panel without its window: the data module, the device list with one
 // connection worker per terminal row, the pass handling (terminal event → decision
-// engine → display worker) and the closing sequence. The window (TPanelForm) and the
+// engine → the terminal's command queue) and the closing sequence. The window (TPanelForm) and the
 // service mode wire it to a screen or to standard output. Everything here runs on
-// the thread that made it (the UI thread); the connection and display workers wake
-// it, and it then takes what they left: reports, closed marks, ended threads.
+// the thread that made it (the UI thread); the connection workers and command queues
+// wake it, and it then takes what they left: reports, closed marks, ended threads.
 class Panel : public QObject, public KararAlici
 {
     Q_OBJECT
@@ -103,10 +103,10 @@ public:
     // The terminal's pass events.
     void AttTransaction(IZKEM *sender, int enrollNumber);
     void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
-    // The engine's verdict: a display worker carries it to the terminal.
+    // The engine's verdict: the terminal's command queue carries it to the terminal.
     using KararAlici::cihazagonder;
     void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
-    int calisanOkuyucular() const; // display workers not yet ended
+    int bekleyenKomutlar() const; // verdicts waiting or under way in the command queues
 
 Q_SIGNALS:
     void durumDegisti(int cihazno, bool bagli);
@@ -131,13 +131,10 @@ private:
     void kanalRaporlari();
     void kanalKapandi();
     void eskiKanallariBirak();
-    void okuyuculariBirak();
 
     void CihazlariKapa();
     void Timer1Timer();
     void gecis(int cihazno, const QString &kartno);
-    void birak(IZKEM *cihaz);
-    bool okuyucusuVar(IZKEM *cihaz) const;
     void durumlariYenidenYaz();
     void durumYaz(int id, int durum);
     bool duzenleniyor() const { return m_duzenleniyor && m_duzenleniyor(); }
@@ -148,7 +145,7 @@ private:
     int m_kontrolSuresi = TBaglantiKanal::kKontrolSuresi;
     int m_adim = TBaglantiKanal::kAdim;
     int m_veritabaniYoklamasi = 2000;
-    TLogReader::Komutlar m_komutlar;
+    KomutKuyrugu::Komutlar m_komutlar;
     std::function<bool()> m_duzenleniyor;
 
     QString m_hata;
@@ -164,8 +161,6 @@ private:
     std::vector<std::unique_ptr<TCihazKaydi>> m_liste;
     std::vector<std::unique_ptr<TCihazKaydi>> m_eskiler; // ending during a rebuild
     std::vector<int> m_ayniNolar;                        // ids of the rows left unlinked for a number taken before
-    std::vector<std::unique_ptr<TLogReader>> m_okuyucular;
-    QSet<IZKEM *> m_birakilacak; // released, deleted when its last display worker ends
 
     bool m_kapaniyor = false;
     int m_sonKapanan = 0;
