@@ -24,6 +24,7 @@ Panel::Panel(const Clock &clock, QObject *parent)
 {
     m_kapanisTimer.setInterval(500);
     connect(&m_kapanisTimer, &QTimer::timeout, this, &Panel::Timer1Timer);
+    connect(&m_kilitTimer, &QTimer::timeout, this, &Panel::sahipsizleriDene);
 }
 
 Panel::~Panel()
@@ -153,10 +154,21 @@ void Panel::CihazlaraBaglan()
         kayit->kanal
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
         kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
-        kayit->kanal->start();
         kayit->kuyruk = std::make_unique<KomutKuyrugu>(cihaz, m_komutlar, uyandirici());
+        kayit->sahip = kilitAl(*kayit);
+        if (kayit->sahip) {
+            kayit->kanal->start();
+        } else {
+            ayniNolar << QStringLiteral("Cihaz No %1 (\"%2\") başka bir panelde bağlı (sunucu kilidi \"%3\"): bu panel "
+                                        "bağlanmaz, kilit boşalınca bağlanır")
+                             .arg(b.cihazno)
+                             .arg(ad(r))
+                             .arg(kilitAdi(b.cihazno));
+            Q_EMIT durumDegisti(b.cihazno, false);
+        }
         m_liste.push_back(std::move(kayit));
     }
+    m_kilitTimer.start(m_kontrolSuresi);
     if (!ayniNolar.isEmpty()) {
         HataKaydet(ayniNolar.join(QStringLiteral("; ")), 0, m_clock.now());
         m_datalar->cihazTablosunuYenile(duzenleniyor());
@@ -235,6 +247,7 @@ void Panel::eskiKanallariBirak()
         kayit->kuyruk->sonunuBekle();
         kayit->cihaz->CloseLink();
         delete kayit->cihaz;
+        kilitBirak(*kayit);
         return true;
     });
     if (!m_eskiler.empty())
@@ -248,8 +261,10 @@ bool Panel::kapanisiBaslat()
     if (m_kapaniyor)
         return false;
     m_kapaniyor = true;
+    m_kilitTimer.stop();
+    // A worker that never started has no link to close.
     for (const auto &kayit : m_liste)
-        kayit->kapandi = false;
+        kayit->kapandi = !kayit->sahip;
     CihazlariKapa();
     return true;
 }
@@ -291,6 +306,7 @@ void Panel::Timer1Timer()
         kayit->kanal->sonunuBekle();
         kayit->kuyruk->sonunuBekle();
         delete kayit->cihaz;
+        kilitBirak(*kayit);
     }
     m_liste.clear();
     m_ortam.reset();
@@ -342,8 +358,59 @@ int Panel::bekleyenKomutlar() const
     return n;
 }
 
+QString Panel::kilitAdi(int cihazno) const
+{
+    // The server allows 64 characters; the number comes first so that a cut keeps it.
+    return QStringLiteral("sorvanipanel %1 %2").arg(cihazno).arg(m_ayarlar.login.database).left(64);
+}
+
+bool Panel::kilitAl(const TCihazKaydi &kayit)
+{
+    const SqlRows r = m_datalar->panelislem().select(
+        QStringLiteral("select get_lock(%1, 0)").arg(sql::quote(kilitAdi(kayit.ayar.cihazno))));
+    return !r.failed() && r.size() == 1 && r.value(0, 0).toInt() == 1;
+}
+
+void Panel::kilitBirak(TCihazKaydi &kayit)
+{
+    if (!kayit.sahip || !m_datalar)
+        return;
+    kayit.sahip = false;
+    m_datalar->panelislem().select(
+        QStringLiteral("select release_lock(%1)").arg(sql::quote(kilitAdi(kayit.ayar.cihazno))));
+}
+
+void Panel::sahipsizleriDene()
+{
+    if (!bagli() || m_kapaniyor || guncelleniyor() || m_datalar->kopuk())
+        return;
+    for (const auto &kayit : m_liste) {
+        if (kayit->sahip || !kilitAl(*kayit))
+            continue;
+        kayit->sahip = true;
+        kayit->kanal->start();
+    }
+}
+
 void Panel::durumlariYenidenYaz()
 {
+    // The locks went with the lost session: take them again, and where another panel
+    // took one meanwhile, let go of every link and build them anew.
+    bool kaybedildi = false;
+    for (const auto &kayit : m_liste) {
+        if (kayit->sahip && !kilitAl(*kayit)) {
+            kayit->sahip = false;
+            kaybedildi = true;
+        }
+    }
+    if (kaybedildi) {
+        HataKaydet(QStringLiteral("Sunucu bağlantısı koptuğunda başka bir panel cihaz kilidi aldı: bağlantılar "
+                                  "yeniden kuruluyor"),
+                   0, m_clock.now());
+        BaglantilariGuncelle();
+        Q_EMIT veritabaniBaglandi();
+        return;
+    }
     // What the workers reported while the server was away did not reach it.
     for (const auto &kayit : m_liste) {
         if (kayit->sonDurum != 0)

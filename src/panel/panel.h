@@ -31,7 +31,8 @@ struct TCihazKaydi
     std::unique_ptr<TBaglantiKanal> kanal;
     std::atomic<bool> kapandi{true};
     std::unique_ptr<KomutKuyrugu> kuyruk;
-    int sonDurum = 0; // the state last stored for this entry: 0 none, 1 connected, 2 not
+    bool sahip = false; // this panel holds the terminal's server lock; the worker runs only then
+    int sonDurum = 0;   // the state last stored for this entry: 0 none, 1 connected, 2 not
 };
 
 // The control panel without its window: the data module, the device list with one
@@ -80,6 +81,12 @@ public:
     // Makes the device entries and their workers from the terminal table as it is now.
     // A terminal number names one terminal: of rows that share one, only the first is
     // linked; the others show "not connected" and are named in "Log.ini".
+    //
+    // One panel links a terminal at a time: its worker starts only once the panel holds
+    // the server lock of the terminal (kilitAdi), taken on the panel's connection. A
+    // terminal another panel holds shows "not connected", "Log.ini" says why, and the
+    // lock is asked for again every check period, so the terminal is taken over when its
+    // owner ends or loses its database connection (the server then frees the lock).
     void CihazlaraBaglan();
     // Stores a state change of an entry's link: `durum` 1 or 2 and the grid.
     void UpdateState(TCihazKaydi &kayit, bool bagli);
@@ -90,6 +97,8 @@ public:
     bool guncelleniyor() const { return !m_eskiler.empty(); }
 
     const std::vector<std::unique_ptr<TCihazKaydi>> &CihazListesi() const { return m_liste; }
+    // The server lock of a terminal: the database's name and the terminal's number.
+    QString kilitAdi(int cihazno) const;
     IZKEM *cihaz(int cihazno) const; // the control instance "Cihaz<n>", or none
 
     // The closing sequence after a Yes to the exit question: every closed mark
@@ -133,6 +142,9 @@ private:
     void eskiKanallariBirak();
 
     void CihazlariKapa();
+    bool kilitAl(const TCihazKaydi &kayit);
+    void kilitBirak(TCihazKaydi &kayit);
+    void sahipsizleriDene();
     void Timer1Timer();
     void gecis(int cihazno, const QString &kartno);
     void durumlariYenidenYaz();
@@ -165,4 +177,5 @@ private:
     bool m_kapaniyor = false;
     int m_sonKapanan = 0;
     QTimer m_kapanisTimer;
+    QTimer m_kilitTimer; // asks again for the locks of terminals another panel holds
 };
