@@ -29,32 +29,79 @@ QString kartMetni(const QString &enrollNumber)
     return ok ? kartMetni(n) : QStringLiteral("?????");
 }
 
-TLogReader::TLogReader(IZKEM *cihaz, int cihazno, int izin, const QString &kartno, const QString &isim,
-                       const Komutlar &komutlar, std::function<void()> bittiginde)
+KomutKuyrugu::KomutKuyrugu(IZKEM *cihaz, const Komutlar &komutlar, std::function<void()> bittiginde)
     : m_cihaz(cihaz)
-    , m_cihazno(cihazno)
-    , m_izin(izin)
-    , m_kartno(kartno.left(10))
-    , m_isim(isim.left(20))
     , m_komutlar(komutlar)
     , m_makineNo(cihaz->machineNumber()) // read here: the property belongs to the UI thread
 {
     m_worker.start([this] { run(); }, std::move(bittiginde));
 }
 
-TLogReader::~TLogReader()
+KomutKuyrugu::~KomutKuyrugu()
 {
+    sonlandir();
     sonunuBekle();
 }
 
-void TLogReader::sonunuBekle()
+std::optional<KomutKuyrugu::Karar> KomutKuyrugu::ekle(int izin, const QString &kartno, const QString &isim)
+{
+    std::optional<Karar> dusen;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_son)
+            return std::nullopt; // ending: nothing more goes to the terminal
+        if (int(m_kararlar.size()) >= kSinir) {
+            dusen = std::move(m_kararlar.front());
+            m_kararlar.pop_front();
+        }
+        m_kararlar.push_back({izin, kartno.left(10), isim.left(20)});
+    }
+    m_uyan.notify_all();
+    return dusen;
+}
+
+int KomutKuyrugu::bekleyen() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_kararlar.size()) + (m_isliyor ? 1 : 0);
+}
+
+void KomutKuyrugu::sonlandir()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_son = true;
+        m_kararlar.clear();
+    }
+    m_uyan.notify_all();
+}
+
+void KomutKuyrugu::sonunuBekle()
 {
     m_worker.join();
 }
 
-void TLogReader::run()
+void KomutKuyrugu::run()
 {
-    if (m_izin == 1) {
+    for (;;) {
+        Karar karar;
+        {
+            std::unique_lock lock(m_mutex);
+            m_isliyor = false;
+            m_uyan.wait(lock, [this] { return m_son || !m_kararlar.empty(); });
+            if (m_son)
+                return;
+            karar = std::move(m_kararlar.front());
+            m_kararlar.pop_front();
+            m_isliyor = true;
+        }
+        calistir(karar);
+    }
+}
+
+void KomutKuyrugu::calistir(const Karar &karar)
+{
+    if (karar.izin == 1) {
         m_cihaz->OpenDoor(1, m_komutlar.tetikSuresi);
         m_cihaz->PlaySound(m_komutlar.izinliSes);
     } else {
@@ -63,10 +110,22 @@ void TLogReader::run()
     }
     if (m_cihaz->QueryScreenFlag(m_makineNo) != 0)
         return;
-    const QStringList satirlar = ekranSatirlari(m_izin, m_kartno, m_isim);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_son || !m_kararlar.empty())
+            return; // overtaken: the newer verdict shows its own lines
+    }
+    const QStringList satirlar = ekranSatirlari(karar.izin, karar.kartno, karar.isim);
     m_cihaz->ClearScreen();
     for (int i = 0; i < satirlar.size(); ++i)
         m_cihaz->WriteScreenLine(i, 0, satirlar.at(i));
-    std::this_thread::sleep_for(std::chrono::milliseconds(m_komutlar.gosterme));
-    m_cihaz->EndMessage(1);
+    if (goster(m_komutlar.gosterme))
+        m_cihaz->EndMessage(1);
+}
+
+bool KomutKuyrugu::goster(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    m_uyan.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_son || !m_kararlar.empty(); });
+    return !m_son;
 }

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 class IZKEM;
 
@@ -22,15 +26,23 @@ QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 QString kartMetni(qint64 enrollNumber);
 QString kartMetni(const QString &enrollNumber);
 
-// The terminal's commands for one verdict, on a thread of its own so that the
-// window never waits for a terminal: an allowed pass opens the door and sounds, a
-// refused one sounds and clears the screen; then the lines are shown for two seconds
-// when the terminal's screen flag allows text. Results are not examined: a terminal
-// that is off line simply does nothing. Lives for one verdict; when its thread has
-// ended it wakes the UI thread (`bittiginde`), which then lets it go.
-class TLogReader
+// The terminal's commands for its verdicts, one queue and one thread per terminal, so
+// that the window never waits for a terminal and a slow terminal holds up only its own
+// verdicts. For each verdict in turn: an allowed pass opens the door and sounds, a
+// refused one sounds and clears the screen; then, when the terminal's screen flag
+// allows text, the lines are shown for two seconds. Showing gives way: a verdict that
+// has a newer one waiting shows nothing, and a newer one cuts the two seconds short.
+// Results are not examined: a terminal that is off line simply does nothing.
+//
+// The queue holds at most kSinir verdicts; when it is full the oldest waiting one goes
+// (ekle returns it, so the caller can say so). sonlandir() ends the thread after the
+// command under way, dropping what waits; then `bittiginde` wakes the UI thread, which
+// joins it.
+class KomutKuyrugu
 {
 public:
+    static constexpr int kSinir = 16;
+
     struct Komutlar
     {
         int tetikSuresi = 30;
@@ -38,28 +50,42 @@ public:
         int izinsizSes = 2;
         int gosterme = 2000; // ms the text stays before EndMessage
     };
+    struct Karar
+    {
+        int izin = 0;
+        QString kartno;
+        QString isim;
+    };
 
     // Starts at once. `cihaz` belongs to the UI thread and must outlive the thread.
-    TLogReader(IZKEM *cihaz, int cihazno, int izin, const QString &kartno, const QString &isim,
-               const Komutlar &komutlar, std::function<void()> bittiginde);
-    ~TLogReader();
-    TLogReader(const TLogReader &) = delete;
-    TLogReader &operator=(const TLogReader &) = delete;
+    KomutKuyrugu(IZKEM *cihaz, const Komutlar &komutlar, std::function<void()> bittiginde);
+    ~KomutKuyrugu();
+    KomutKuyrugu(const KomutKuyrugu &) = delete;
+    KomutKuyrugu &operator=(const KomutKuyrugu &) = delete;
 
-    IZKEM *cihaz() const { return m_cihaz; }
-    int cihazno() const { return m_cihazno; }
+    // UI thread: a verdict for the terminal; the verdict dropped to make room, if any.
+    std::optional<Karar> ekle(int izin, const QString &kartno, const QString &isim);
+    // Verdicts waiting or under way.
+    int bekleyen() const;
+
+    void sonlandir();
     bool bitti() const { return m_worker.finished(); }
     void sonunuBekle();
 
 private:
     void run();
+    void calistir(const Karar &karar);
+    // Waits up to `ms`, less when a newer verdict or the end comes; false at the end.
+    bool goster(int ms);
 
     IZKEM *const m_cihaz;
-    const int m_cihazno;
-    const int m_izin;
-    const QString m_kartno;
-    const QString m_isim;
     const Komutlar m_komutlar;
     const int m_makineNo;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_uyan;
+    std::deque<Karar> m_kararlar; // under m_mutex
+    bool m_isliyor = false;       // under m_mutex
+    bool m_son = false;           // under m_mutex
     Worker m_worker;
 };

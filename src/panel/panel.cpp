@@ -24,6 +24,7 @@ Panel::Panel(const Clock &clock, QObject *parent)
 {
     m_kapanisTimer.setInterval(500);
     connect(&m_kapanisTimer, &QTimer::timeout, this, &Panel::Timer1Timer);
+    connect(&m_kilitTimer, &QTimer::timeout, this, &Panel::sahipsizleriDene);
 }
 
 Panel::~Panel()
@@ -31,14 +32,17 @@ Panel::~Panel()
     // A panel that is destroyed without its closing sequence (a failed start, a test)
     // still ends its workers before their instances go.
     for (auto *liste : {&m_liste, &m_eskiler}) {
-        for (const auto &kayit : *liste)
+        for (const auto &kayit : *liste) {
             kayit->kanal->sonlandir();
+            kayit->kuyruk->sonlandir();
+        }
     }
     for (auto *liste : {&m_liste, &m_eskiler}) {
-        for (const auto &kayit : *liste)
+        for (const auto &kayit : *liste) {
             kayit->kanal->sonunuBekle();
+            kayit->kuyruk->sonunuBekle();
+        }
     }
-    m_okuyucular.clear();
 }
 
 void Panel::setKontrolSuresi(int ms, int adimMs)
@@ -150,9 +154,21 @@ void Panel::CihazlaraBaglan()
         kayit->kanal
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
         kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
-        kayit->kanal->start();
+        kayit->kuyruk = std::make_unique<KomutKuyrugu>(cihaz, m_komutlar, uyandirici());
+        kayit->sahip = kilitAl(*kayit);
+        if (kayit->sahip) {
+            kayit->kanal->start();
+        } else {
+            ayniNolar << QStringLiteral("Cihaz No %1 (\"%2\") başka bir panelde bağlı (sunucu kilidi \"%3\"): bu panel "
+                                        "bağlanmaz, kilit boşalınca bağlanır")
+                             .arg(b.cihazno)
+                             .arg(ad(r))
+                             .arg(kilitAdi(b.cihazno));
+            Q_EMIT durumDegisti(b.cihazno, false);
+        }
         m_liste.push_back(std::move(kayit));
     }
+    m_kilitTimer.start(m_kontrolSuresi);
     if (!ayniNolar.isEmpty()) {
         HataKaydet(ayniNolar.join(QStringLiteral("; ")), 0, m_clock.now());
         m_datalar->cihazTablosunuYenile(duzenleniyor());
@@ -182,7 +198,6 @@ void Panel::olaylar()
 {
     kanalRaporlari();
     eskiKanallariBirak();
-    okuyuculariBirak();
     if (m_kapaniyor)
         kanalKapandi();
 }
@@ -215,8 +230,10 @@ void Panel::BaglantilariGuncelle()
     }
     m_eskiler = std::move(m_liste);
     m_liste.clear();
-    for (const auto &kayit : m_eskiler)
+    for (const auto &kayit : m_eskiler) {
         kayit->kanal->sonlandir();
+        kayit->kuyruk->sonlandir();
+    }
 }
 
 void Panel::eskiKanallariBirak()
@@ -224,11 +241,13 @@ void Panel::eskiKanallariBirak()
     if (m_eskiler.empty())
         return;
     std::erase_if(m_eskiler, [this](const std::unique_ptr<TCihazKaydi> &kayit) {
-        if (!kayit->kanal->bitti())
+        if (!kayit->kanal->bitti() || !kayit->kuyruk->bitti())
             return false;
         kayit->kanal->sonunuBekle();
+        kayit->kuyruk->sonunuBekle();
         kayit->cihaz->CloseLink();
-        birak(kayit->cihaz);
+        delete kayit->cihaz;
+        kilitBirak(*kayit);
         return true;
     });
     if (!m_eskiler.empty())
@@ -237,39 +256,27 @@ void Panel::eskiKanallariBirak()
     Q_EMIT guncellemeBitti();
 }
 
-void Panel::birak(IZKEM *cihaz)
-{
-    disconnect(cihaz, nullptr, this, nullptr);
-    if (!okuyucusuVar(cihaz)) {
-        delete cihaz;
-        return;
-    }
-    // A display worker still calls it; it goes when the last one has ended.
-    cihaz->setObjectName(QString());
-    m_birakilacak.insert(cihaz);
-}
-
-bool Panel::okuyucusuVar(IZKEM *cihaz) const
-{
-    return std::any_of(m_okuyucular.begin(), m_okuyucular.end(),
-                       [cihaz](const auto &o) { return o->cihaz() == cihaz; });
-}
-
 bool Panel::kapanisiBaslat()
 {
     if (m_kapaniyor)
         return false;
     m_kapaniyor = true;
+    m_kilitTimer.stop();
+    // A worker that never started has no link to close.
     for (const auto &kayit : m_liste)
-        kayit->kapandi = false;
+        kayit->kapandi = !kayit->sahip;
     CihazlariKapa();
     return true;
 }
 
 void Panel::CihazlariKapa()
 {
-    for (const auto &kayit : m_liste)
+    // What waits for a terminal is dropped: closing ends within seconds however many
+    // verdicts a slow terminal has queued.
+    for (const auto &kayit : m_liste) {
         kayit->kanal->durdur();
+        kayit->kuyruk->sonlandir();
+    }
     m_kapanisTimer.start();
 }
 
@@ -290,12 +297,16 @@ void Panel::kanalKapandi()
 
 void Panel::Timer1Timer()
 {
-    if (kapananSayisi() < int(m_liste.size()) || !m_eskiler.empty() || !m_okuyucular.empty())
+    const bool kuyruklarBitti
+        = std::all_of(m_liste.begin(), m_liste.end(), [](const auto &k) { return k->kuyruk->bitti(); });
+    if (kapananSayisi() < int(m_liste.size()) || !kuyruklarBitti || !m_eskiler.empty())
         return;
     m_kapanisTimer.stop();
     for (const auto &kayit : m_liste) {
         kayit->kanal->sonunuBekle();
+        kayit->kuyruk->sonunuBekle();
         delete kayit->cihaz;
+        kilitBirak(*kayit);
     }
     m_liste.clear();
     m_ortam.reset();
@@ -327,37 +338,79 @@ void Panel::gecis(int cihazno, const QString &kartno)
 void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno)
 {
     Q_EMIT kararVerildi(cihazno, izin, isim, kartno);
-    IZKEM *c = cihaz(cihazno);
-    if (!c)
+    const auto kayit
+        = std::find_if(m_liste.begin(), m_liste.end(), [cihazno](const auto &k) { return k->ayar.cihazno == cihazno; });
+    if (kayit == m_liste.end() || m_kapaniyor)
         return;
-    m_okuyucular.push_back(std::make_unique<TLogReader>(c, cihazno, izin, kartno, isim, m_komutlar, uyandirici()));
-}
-
-void Panel::okuyuculariBirak()
-{
-    QSet<IZKEM *> bitenler;
-    std::erase_if(m_okuyucular, [&](const std::unique_ptr<TLogReader> &o) {
-        if (!o->bitti())
-            return false;
-        o->sonunuBekle();
-        bitenler.insert(o->cihaz());
-        return true;
-    });
-    for (IZKEM *c : std::as_const(bitenler)) {
-        if (m_birakilacak.contains(c) && !okuyucusuVar(c)) {
-            m_birakilacak.remove(c);
-            delete c;
-        }
+    if (const auto dusen = (*kayit)->kuyruk->ekle(izin, kartno, isim)) {
+        HataKaydet(QStringLiteral("Cihaz %1 komut beklemede kaldı, karar gönderilmedi: kart %2")
+                       .arg(cihazno)
+                       .arg(dusen->kartno),
+                   0, m_clock.now());
     }
 }
 
-int Panel::calisanOkuyucular() const
+int Panel::bekleyenKomutlar() const
 {
-    return int(m_okuyucular.size());
+    int n = 0;
+    for (const auto &kayit : m_liste)
+        n += kayit->kuyruk->bekleyen();
+    return n;
+}
+
+QString Panel::kilitAdi(int cihazno) const
+{
+    // The server allows 64 characters; the number comes first so that a cut keeps it.
+    return QStringLiteral("sorvanipanel %1 %2").arg(cihazno).arg(m_ayarlar.login.database).left(64);
+}
+
+bool Panel::kilitAl(const TCihazKaydi &kayit)
+{
+    const SqlRows r = m_datalar->panelislem().select(
+        QStringLiteral("select get_lock(%1, 0)").arg(sql::quote(kilitAdi(kayit.ayar.cihazno))));
+    return !r.failed() && r.size() == 1 && r.value(0, 0).toInt() == 1;
+}
+
+void Panel::kilitBirak(TCihazKaydi &kayit)
+{
+    if (!kayit.sahip || !m_datalar)
+        return;
+    kayit.sahip = false;
+    m_datalar->panelislem().select(
+        QStringLiteral("select release_lock(%1)").arg(sql::quote(kilitAdi(kayit.ayar.cihazno))));
+}
+
+void Panel::sahipsizleriDene()
+{
+    if (!bagli() || m_kapaniyor || guncelleniyor() || m_datalar->kopuk())
+        return;
+    for (const auto &kayit : m_liste) {
+        if (kayit->sahip || !kilitAl(*kayit))
+            continue;
+        kayit->sahip = true;
+        kayit->kanal->start();
+    }
 }
 
 void Panel::durumlariYenidenYaz()
 {
+    // The locks went with the lost session: take them again, and where another panel
+    // took one meanwhile, let go of every link and build them anew.
+    bool kaybedildi = false;
+    for (const auto &kayit : m_liste) {
+        if (kayit->sahip && !kilitAl(*kayit)) {
+            kayit->sahip = false;
+            kaybedildi = true;
+        }
+    }
+    if (kaybedildi) {
+        HataKaydet(QStringLiteral("Sunucu bağlantısı koptuğunda başka bir panel cihaz kilidi aldı: bağlantılar "
+                                  "yeniden kuruluyor"),
+                   0, m_clock.now());
+        BaglantilariGuncelle();
+        Q_EMIT veritabaniBaglandi();
+        return;
+    }
     // What the workers reported while the server was away did not reach it.
     for (const auto &kayit : m_liste) {
         if (kayit->sonDurum != 0)

@@ -7,7 +7,6 @@
 #include "wakeup.h"
 
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 #include <atomic>
@@ -22,8 +21,8 @@ struct GecisOrtami;
 
 // One entry of the device list per row of the terminal table: the row's connection
 // settings as they were when the entry was made, its control instance ("Cihaz" and
-// the device number, owned by the panel), its worker, and the closed mark that the
-// worker sets when it has stopped.
+// the device number, owned by the panel), its worker, the closed mark that the worker
+// sets when it has stopped, and the queue of the terminal's commands for verdicts.
 struct TCihazKaydi
 {
     int id = 0; // the row's key: its state is written to this row alone
@@ -31,15 +30,17 @@ struct TCihazKaydi
     IZKEM *cihaz = nullptr;
     std::unique_ptr<TBaglantiKanal> kanal;
     std::atomic<bool> kapandi{true};
-    int sonDurum = 0; // the state last stored for this entry: 0 none, 1 connected, 2 not
+    std::unique_ptr<KomutKuyrugu> kuyruk;
+    bool sahip = false; // this panel holds the terminal's server lock; the worker runs only then
+    int sonDurum = 0;   // the state last stored for this entry: 0 none, 1 connected, 2 not
 };
 
 // The control panel without its window: the data module, the device list with one
 // connection worker per terminal row, the pass handling (terminal event → decision
-// engine → display worker) and the closing sequence. The window (TPanelForm) and the
+// engine → the terminal's command queue) and the closing sequence. The window (TPanelForm) and the
 // service mode wire it to a screen or to standard output. Everything here runs on
-// the thread that made it (the UI thread); the connection and display workers wake
-// it, and it then takes what they left: reports, closed marks, ended threads.
+// the thread that made it (the UI thread); the connection workers and command queues
+// wake it, and it then takes what they left: reports, closed marks, ended threads.
 class Panel : public QObject, public KararAlici
 {
     Q_OBJECT
@@ -80,6 +81,12 @@ public:
     // Makes the device entries and their workers from the terminal table as it is now.
     // A terminal number names one terminal: of rows that share one, only the first is
     // linked; the others show "not connected" and are named in "Log.ini".
+    //
+    // One panel links a terminal at a time: its worker starts only once the panel holds
+    // the server lock of the terminal (kilitAdi), taken on the panel's connection. A
+    // terminal another panel holds shows "not connected", "Log.ini" says why, and the
+    // lock is asked for again every check period, so the terminal is taken over when its
+    // owner ends or loses its database connection (the server then frees the lock).
     void CihazlaraBaglan();
     // Stores a state change of an entry's link: `durum` 1 or 2 and the grid.
     void UpdateState(TCihazKaydi &kayit, bool bagli);
@@ -90,6 +97,8 @@ public:
     bool guncelleniyor() const { return !m_eskiler.empty(); }
 
     const std::vector<std::unique_ptr<TCihazKaydi>> &CihazListesi() const { return m_liste; }
+    // The server lock of a terminal: the database's name and the terminal's number.
+    QString kilitAdi(int cihazno) const;
     IZKEM *cihaz(int cihazno) const; // the control instance "Cihaz<n>", or none
 
     // The closing sequence after a Yes to the exit question: every closed mark
@@ -103,10 +112,10 @@ public:
     // The terminal's pass events.
     void AttTransaction(IZKEM *sender, int enrollNumber);
     void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
-    // The engine's verdict: a display worker carries it to the terminal.
+    // The engine's verdict: the terminal's command queue carries it to the terminal.
     using KararAlici::cihazagonder;
     void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
-    int calisanOkuyucular() const; // display workers not yet ended
+    int bekleyenKomutlar() const; // verdicts waiting or under way in the command queues
 
 Q_SIGNALS:
     void durumDegisti(int cihazno, bool bagli);
@@ -131,13 +140,13 @@ private:
     void kanalRaporlari();
     void kanalKapandi();
     void eskiKanallariBirak();
-    void okuyuculariBirak();
 
     void CihazlariKapa();
+    bool kilitAl(const TCihazKaydi &kayit);
+    void kilitBirak(TCihazKaydi &kayit);
+    void sahipsizleriDene();
     void Timer1Timer();
     void gecis(int cihazno, const QString &kartno);
-    void birak(IZKEM *cihaz);
-    bool okuyucusuVar(IZKEM *cihaz) const;
     void durumlariYenidenYaz();
     void durumYaz(int id, int durum);
     bool duzenleniyor() const { return m_duzenleniyor && m_duzenleniyor(); }
@@ -148,7 +157,7 @@ private:
     int m_kontrolSuresi = TBaglantiKanal::kKontrolSuresi;
     int m_adim = TBaglantiKanal::kAdim;
     int m_veritabaniYoklamasi = 2000;
-    TLogReader::Komutlar m_komutlar;
+    KomutKuyrugu::Komutlar m_komutlar;
     std::function<bool()> m_duzenleniyor;
 
     QString m_hata;
@@ -164,10 +173,9 @@ private:
     std::vector<std::unique_ptr<TCihazKaydi>> m_liste;
     std::vector<std::unique_ptr<TCihazKaydi>> m_eskiler; // ending during a rebuild
     std::vector<int> m_ayniNolar;                        // ids of the rows left unlinked for a number taken before
-    std::vector<std::unique_ptr<TLogReader>> m_okuyucular;
-    QSet<IZKEM *> m_birakilacak; // released, deleted when its last display worker ends
 
     bool m_kapaniyor = false;
     int m_sonKapanan = 0;
     QTimer m_kapanisTimer;
+    QTimer m_kilitTimer; // asks again for the locks of terminals another panel holds
 };

@@ -17,6 +17,11 @@ QStringList gecisSonrasi(const QStringList &etkinlik)
     return s;
 }
 
+int threadSayisi()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class tst_Panel : public QObject
@@ -82,7 +87,7 @@ private Q_SLOTS:
 
         QVERIFY(giris->swipe(kart));
         QTRY_COMPARE(gecisSonrasi(giris->activity()), beklenen);
-        QTRY_COMPARE(panel->calisanOkuyucular(), 0);
+        QTRY_COMPARE(panel->bekleyenKomutlar(), 0);
         QCOMPARE(gecisSonrasi(giris->activity()), beklenen);
 
         const SqlRows r = o.db.session().select(QStringLiteral("select kartno, cihaz, gecisdurum from hareketler"));
@@ -91,6 +96,58 @@ private Q_SLOTS:
         QCOMPARE(r.value(0, 1).toInt(), 1);
         QCOMPARE(r.value(0, 2).toInt(), gecisdurum);
         QVERIFY(kapat(*panel));
+    }
+
+    // Every verdict for a terminal goes through the terminal's one command queue, in
+    // order and with no thread of its own; the newest verdict is shown to the end.
+    void komutKuyrugu()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        TerminalThread *giris = o.cihazEkle(1);
+        auto panel = o.panel();
+        panel->setGosterme(1000);
+        panel->CihazlaraBaglan();
+        QTRY_COMPARE(o.durum(1), 1);
+        QTRY_VERIFY(giris->activity().contains(QStringLiteral("subscribe 32767")));
+        giris->takeActivity(0);
+
+        const int once = threadSayisi();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(giris->swipe(QStringLiteral("77777")));
+        int enCok = once;
+        const auto bitti = [&] {
+            enCok = std::max(enCok, threadSayisi());
+            return o.db.session().select(QStringLiteral("select id from hareketler")).size() == 20
+                   && panel->bekleyenKomutlar() == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bitti(), 20000);
+        QVERIFY2(enCok <= once + 1, qPrintable(QStringLiteral("%1 threads, %2 before").arg(enCok).arg(once)));
+        const QStringList etkinlik = giris->activity();
+        QCOMPARE(etkinlik.count(QStringLiteral("sound 4")), 20);
+        QCOMPARE(etkinlik.last(), QStringLiteral("end-message"));
+        QVERIFY(kapat(*panel));
+    }
+
+    // Closing ends within seconds whatever the command queues still hold: a verdict
+    // being shown is cut short and those waiting are dropped.
+    void kuyrukDoluykenKapanis()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        TerminalThread *giris = o.cihazEkle(1);
+        auto panel = o.panel();
+        panel->setGosterme(30000);
+        panel->CihazlaraBaglan();
+        QTRY_COMPARE(o.durum(1), 1);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(giris->swipe(QStringLiteral("77777")));
+        QTRY_COMPARE(o.db.session().select(QStringLiteral("select id from hareketler")).size(), 5);
+        QTRY_COMPARE(panel->bekleyenKomutlar(), 1); // the last one, on the screen
+        QElapsedTimer sure;
+        sure.start();
+        QVERIFY(kapat(*panel, 15000));
+        QVERIFY2(sure.elapsed() < 5000, qPrintable(QString::number(sure.elapsed())));
     }
 
     // Below control version 6.0.0.0 the panel listens to the plain event and never
@@ -285,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(!pasif->activity().contains(QStringLiteral("end-session")));
         QVERIFY(panel->CihazListesi().empty());
         QVERIFY(!panel->datalar());
-        QCOMPARE(panel->calisanOkuyucular(), 0);
+        QCOMPARE(panel->bekleyenKomutlar(), 0);
         QVERIFY(panel->findChildren<IZKEM *>().isEmpty());
     }
 

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QThreadPool>
 #include <QtTest>
 
 // The panel's window: what the grid shows, what the buttons and the close command do.
@@ -27,6 +28,13 @@ class tst_PanelForm : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Qt Gui fills large areas in parts on the global thread pool, whose queue its
+        // threads share under a lock that ThreadSanitizer cannot follow (a futex). One
+        // pool thread paints a test window as well and leaves the queue to one thread.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
     void init() { Messages::takeShown(); }
 
     void grid()

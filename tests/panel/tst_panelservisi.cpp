@@ -78,6 +78,57 @@ private Q_SLOTS:
         QVERIFY(etkinlik.contains(QStringLiteral("end-session")));
     }
 
+    // Two panels on one database: only the first links the terminal and judges its
+    // passes; the second says why in "Log.ini" and takes the terminal over once the
+    // first has ended.
+    void ikiPanel()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        QFile::remove(o.db.folder() + QStringLiteral("Log.ini"));
+        SimulatedTerminal giris;
+        QVERIFY(giris.start());
+        QStringList etkinlik;
+        connect(&giris, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, giris.port());
+
+        QProcess ilk;
+        ilk.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad() + QStringLiteral("-1")});
+        QVERIFY(ilk.waitForStarted());
+        QByteArray ilkCikti;
+        QVERIFY2(satirBekle(ilk, ilkCikti, "durum cihaz=1 durum=1 "), ilkCikti.constData());
+        QProcess ikinci;
+        ikinci.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad() + QStringLiteral("-2")});
+        QVERIFY(ikinci.waitForStarted());
+        QByteArray ikinciCikti;
+        QVERIFY2(satirBekle(ikinci, ikinciCikti, "durum cihaz=1 durum=2 "), ikinciCikti.constData());
+        QFile log(o.db.folder() + QStringLiteral("Log.ini"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("Cihaz No 1 (\"Kapı 1\") başka bir panelde bağlı")));
+
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
+        QVERIFY(giris.swipe(QStringLiteral("504")));
+        QVERIFY2(satirBekle(ilk, ilkCikti, "karar cihaz=1 izin=1"), ilkCikti.constData());
+        QTest::qWait(500);
+        ikinciCikti += ikinci.readAllStandardOutput();
+        QVERIFY2(!ikinciCikti.contains("karar"), ikinciCikti.constData());
+        QCOMPARE(etkinlik.count(QStringLiteral("connected")), 1);
+        QCOMPARE(o.db.session().select(QStringLiteral("select id from hareketler")).size(), 1);
+
+        ::kill(pid_t(ilk.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(ilk.state() == QProcess::NotRunning, 15000);
+        // The second asks again every check period (10 s in the program).
+        QVERIFY2(satirBekle(ikinci, ikinciCikti, "durum cihaz=1 durum=1 ", 30000), ikinciCikti.constData());
+        QTRY_COMPARE(etkinlik.count(QStringLiteral("connected")), 2);
+        QVERIFY(giris.swipe(QStringLiteral("504")));
+        QVERIFY2(satirBekle(ikinci, ikinciCikti, "karar cihaz=1 izin=1"), ikinciCikti.constData());
+
+        ::kill(pid_t(ikinci.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(ikinci.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(ikinci.exitCode(), 0);
+    }
+
     // A database that cannot be reached at start: a clear message and a non-zero exit.
     void veritabaniYok()
     {

@@ -118,10 +118,12 @@ public:
         m_loop.run([&] { m_terminal->sendRaw(bytes); });
     }
 
+    // A list of its own: a shared copy would be freed here while the terminal's thread,
+    // seeing it no longer shared, appends to it in place, with nothing ordering the two.
     QStringList activity()
     {
         std::lock_guard lock(m_mutex);
-        return m_activity;
+        return QStringList(m_activity.cbegin(), m_activity.cend());
     }
     // Waits (up to 5 s) until at least `count` lines are recorded, and takes them all.
     QStringList takeActivity(int count)
