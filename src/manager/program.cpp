@@ -2,8 +2,11 @@
 
 #include "anaform.h"
 #include "datalar.h"
+#include "egs_kapiayarform.h"
 #include "inifile.h"
+#include "kapiayarform.h"
 #include "messages.h"
+#include "mw_kapiayarform.h"
 #include "singleinstance.h"
 #include "splash.h"
 #include "sqlform.h"
@@ -79,10 +82,18 @@ void Program::pencereleriOlustur()
 
 void Program::kapiFormunuOlustur()
 {
-    // The door window of the family `cihazmodel` names (0 Tkapiayarform, 1
-    // Tegs_kapiayarform, 2 Tmw_kapiayarform, others none) is created here, e.g.
-    //     case 0: m_pencereler.ekleKapi(new Tkapiayarform(*m_anaform, m_anaform));
+    // The door window of the family `cihazmodel` names; any other value makes none.
+    Tdatalar &d = *m_anaform->datalar();
     switch (m_anaform->ayarlar().cihazModel) {
+    case 0:
+        m_pencereler.ekleKapi(new Tkapiayarform(d, m_clock, m_anaform));
+        break;
+    case 1:
+        m_pencereler.ekleKapi(new Tegs_kapiayarform(d, m_clock, m_anaform));
+        break;
+    case 2:
+        m_pencereler.ekleKapi(new Tmw_kapiayarform(d, m_clock, m_anaform));
+        break;
     default:
         break;
     }

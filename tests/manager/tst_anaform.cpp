@@ -52,6 +52,8 @@ private Q_SLOTS:
     void exitQuestion();
     void windowsByTypeAndDoorWindow_data();
     void windowsByTypeAndDoorWindow();
+    void doorWindowOfFamily_data();
+    void doorWindowOfFamily();
     void secondStartBringsFirstToFront();
 
 private:
@@ -126,9 +128,10 @@ void TestAnaform::startConnected()
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
 
     // Exit commands and the about box work; windows not built yet stay disabled.
-    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri"})
+    for (const char *usable :
+         {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri", "Kapılar"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım",
+    for (const char *notYet : {"Personel", "Ayarlar", "Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım",
                                "Güncelleme Modülü", "Şirket Tanımları"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
@@ -544,11 +547,12 @@ void TestAnaform::windowsByTypeAndDoorWindow_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("exitCaption");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("device control, toolbar exit") << "[ayarlar]\nCihazKontrol=1"
+    // No family of this number: the program makes no door window, the test its stand-in.
+    QTest::newRow("device control, toolbar exit") << "[ayarlar]\ncihazmodel=7\nCihazKontrol=1"
                                                   << "Çıkış" << QStringList{"baslat", "baglantikes"};
-    QTest::newRow("device control, plain exit") << "[ayarlar]\nCihazKontrol=1"
+    QTest::newRow("device control, plain exit") << "[ayarlar]\ncihazmodel=7\nCihazKontrol=1"
                                                 << "Programı Kapat" << QStringList{"baslat"};
-    QTest::newRow("the panel holds the terminals") << "[ayarlar]\nCihazKontrol=0"
+    QTest::newRow("the panel holds the terminals") << "[ayarlar]\ncihazmodel=7\nCihazKontrol=0"
                                                    << "Çıkış" << QStringList{"baglantikes"};
 }
 
@@ -591,6 +595,27 @@ void TestAnaform::windowsByTypeAndDoorWindow()
     QCOMPARE(log, calls);
     QVERIFY(!m_program->pencereler().kapi());
     QVERIFY(!m_program->pencereler().var<Tayarlarform>());
+}
+
+void TestAnaform::doorWindowOfFamily_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("network terminals") << 0 << "Tkapiayarform";
+    QTest::newRow("EGS bus") << 1 << "Tegs_kapiayarform";
+    QTest::newRow("MW line") << 2 << "Tmw_kapiayarform";
+    QTest::newRow("no such family") << 7 << "";
+}
+
+void TestAnaform::doorWindowOfFamily()
+{
+    QFETCH(int, family);
+    QFETCH(QString, window);
+    start(QStringLiteral("[ayarlar]\ncihazmodel=%1\nCihazKontrol=0\ncomport=/nonexistent\n").arg(family));
+    KapiPenceresi *kapi = m_program->pencereler().kapi();
+    QCOMPARE(kapi ? QString::fromLatin1(kapi->pencere()->metaObject()->className()) : QString(), window);
+    QCOMPARE(action(QStringLiteral("Kapı Ayarları"))->isEnabled(), kapi != nullptr);
+    Messages::takeShown();
 }
 
 void TestAnaform::secondStartBringsFirstToFront()

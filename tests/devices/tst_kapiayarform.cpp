@@ -1,0 +1,84 @@
+#include "kapiayarform.h"
+#include "kapiortami.h"
+#include "terminalthread.h"
+
+#include <QtTest>
+
+// The network door window: terminals connected at its creation with device control
+// on, a swipe judged and carried out on the terminal, the texts of a verdict.
+class TestKapiayarform : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDatabase> m_db;
+
+private slots:
+    void initTestCase() { m_db = std::make_unique<TestDatabase>(); }
+
+    void smallestFreeNumber_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<int>("free");
+        QTest::newRow("1 2 4") << QList<int>{4, 1, 2} << 3;
+        QTest::newRow("1 2 3") << QList<int>{1, 2, 3} << 4;
+        QTest::newRow("empty") << QList<int>{} << 1;
+        QTest::newRow("2 3") << QList<int>{2, 3} << 1;
+        QTest::newRow("twice 1") << QList<int>{1, 1, 2} << 3;
+    }
+    void smallestFreeNumber()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, free);
+        QCOMPARE(enKucukBosCihazNo(numbers), free);
+    }
+
+    void texts()
+    {
+        QCOMPARE(baudRate(1), 9600);
+        QCOMPARE(baudRate(5), 115200);
+        QCOMPARE(baudRate(6), 0);
+        QCOMPARE(izinSatirlari(QStringLiteral("00500"), QStringLiteral("Ali Kaya")),
+                 (QStringList{"  İzin verildi  ", "     00500", "    Ali Kaya"}));
+        // A name of 15 characters or more is not moved.
+        QCOMPARE(izinSatirlari({}, QStringLiteral("Abdurrahman Yılmazoğulları")).at(2),
+                 QStringLiteral("Abdurrahman Yılmazoğ"));
+    }
+
+    // With device control on the window connects its terminals and judges their swipes;
+    // an allowed pass opens the door, sounds, and shows the pass's own card and name.
+    void swipeJudged()
+    {
+        TerminalThread terminal;
+        terminal.setScreenFlag(1);
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1), "
+                                      "(2, 'Yok', 1, 1, '127.0.0.1', 1)")
+                           .arg(terminal.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)")});
+        d->cihaztable()->refresh();
+        Tkapiayarform w(*d, o.clock());
+        QCOMPARE(terminal.takeActivity(2), (QStringList{"connected", "subscribe 32767"}));
+        QCOMPARE(o.s().select(QStringLiteral("select durum from cihazlar order by cihazno")).value(0, 0).toInt(), 1);
+        QCOMPARE(o.s().select(QStringLiteral("select durum from cihazlar order by cihazno")).value(1, 0).toInt(), 2);
+
+        QVERIFY(terminal.swipe(QStringLiteral("500")));
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QCOMPARE(terminal.takeActivity(6),
+                 (QStringList{"door-open 30", "sound 0", "clear", "line 1 0 \"  İzin verildi  \"",
+                              "line 2 0 \"     00500\"", "line 3 0 \"    Ali Kaya\""}));
+        // A refused pass sounds and says so.
+        QVERIFY(terminal.swipe(QStringLiteral("-1")));
+        QTRY_COMPARE(o.hareketler().size(), 2);
+        QCOMPARE(o.hareketler().at(1), QStringLiteral("?????|Tanımsız Kart|1|2"));
+        QCOMPARE(terminal.takeActivity(3), (QStringList{"sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
+        w.baglantikes();
+        QCOMPARE(terminal.takeActivity(1), QStringList{"disconnected"});
+    }
+};
+
+QTEST_MAIN(TestKapiayarform)
+#include "tst_kapiayarform.moc"
