@@ -6,6 +6,7 @@ int runInit(const QStringList &args);
 int runUpgrade(const QStringList &args);
 int runDeductions(const QStringList &args);
 int runJudge(const QStringList &args);
+int runPersonnel(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -16,8 +17,9 @@ const QList<Command> &commands()
         {"deductions", "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]",
          "compute the deductions of the period for the cards listed (all when none), as the reports do", runDeductions},
         {"judge", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",
-         "judge and record one pass as the management program does (as the control panel does with --panel)",
-         runJudge},
+         "judge and record one pass as the management program does (as the control panel does with --panel)", runJudge},
+        {"personnel", "archive|restore|purge ID",
+         "move a card with its records to the archive, back from it, or out of it for good", runPersonnel},
     };
     return list;
 }
