@@ -6,6 +6,7 @@ int runInit(const QStringList &args);
 int runUpgrade(const QStringList &args);
 int runDeductions(const QStringList &args);
 int runJudge(const QStringList &args);
+int runPlan(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -18,6 +19,8 @@ const QList<Command> &commands()
         {"judge", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",
          "judge and record one pass as the management program does (as the control panel does with --panel)",
          runJudge},
+        {"plan", "generate --group ID --from yyyy-mm-dd --to yyyy-mm-dd [--week MON,TUE,WED,THU,FRI,SAT,SUN]",
+         "fill a group's calendar plan from a weekly pattern of day-type ids (an empty field for none)", runPlan},
     };
     return list;
 }
