@@ -1,0 +1,76 @@
+#include "testdatabase.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// `sorvani plan generate` as a user runs it.
+class TestCliPlan : public QObject
+{
+    Q_OBJECT
+private:
+    TestDatabase m_db;
+
+    struct Result
+    {
+        int status;
+        QString out;
+        QString err;
+    };
+    Result run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("plan"), QStringLiteral("generate")} + args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_db.writeSettings(); }
+    void init()
+    {
+        m_db.clear();
+        m_db.session().exec(QStringLiteral("insert into grup (id, aciklama) values (3, 'Üretim')"));
+    }
+
+    void writesTheWeek()
+    {
+        const Result r = run({"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "1,1,1,1,1,2,"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("7 plan rows written\n"));
+        const SqlRows rows = m_db.session().select(
+            QStringLiteral("select group_concat(ifnull(gun_id, '-') order by tarih) from plan where grup_id=3"));
+        QCOMPARE(rows.value(0, 0).toString(), QStringLiteral("1,1,1,1,1,2,-"));
+    }
+
+    void refusesWhatItCannotUse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing group") << QStringList{"--group", "4", "--from", "2024-01-01", "--to", "2024-01-07"} << 1
+                                       << "there is no group 4";
+        QTest::newRow("bad first date") << QStringList{"--group", "3", "--from", "2024-02-30", "--to", "2024-03-07"}
+                                        << 1 << "--from needs a date as yyyy-mm-dd";
+        QTest::newRow("bad last date") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "7.1.2024"} << 1
+                                       << "--to needs a date as yyyy-mm-dd";
+        QTest::newRow("six days in the week")
+            << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "1,1,1,1,1,2"} << 1
+            << "--week needs seven day-type ids";
+        QTest::newRow("no group given") << QStringList{"--from", "2024-01-01", "--to", "2024-01-07"} << 2 << "usage:";
+    }
+
+    void refusesWhatItCannotUse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const Result r = run(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(m_db.session().select(QStringLiteral("select count(*) from plan")).value(0, 0).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPlan)
+#include "tst_cli_plan.moc"
