@@ -37,7 +37,6 @@ private Q_SLOTS:
                                                   << "gecisdurum=1 durummesaj=7";
         QTest::newRow("trial card, weekday late") << "00900" << 3 << 3 << "23:58:00"
                                                   << "gecisdurum=1 durummesaj=7";
-                                           << "gecisdurum=3 durummesaj=7";
         QTest::newRow("production card, Sunday") << "00101" << 1 << 7 << "10:00:00"
                                                  << "gecisdurum=2 durummesaj=4";
     }
