@@ -1,9 +1,13 @@
 #include "program.h"
 
 #include "anaform.h"
+#include "ayarlarform.h"
 #include "datalar.h"
+#include "gunform.h"
 #include "inifile.h"
 #include "messages.h"
+#include "molaform.h"
+#include "planlamaform.h"
 #include "singleinstance.h"
 #include "splash.h"
 
@@ -73,6 +77,12 @@ void Program::pencereleriOlustur()
     // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
     // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
     // Tpersonelsecimform.
+    Tdatalar &d = *m_anaform->datalar();
+    auto *ayarlar = m_pencereler.ekle(new Tayarlarform(d, m_anaform));
+    auto *gun = m_pencereler.ekle(new Tgunform(d, m_anaform));
+    auto *planlama = m_pencereler.ekle(new Tplanlamaform(d, m_anaform));
+    gun->setMolaform(m_pencereler.ekle(new Tmolaform(d, m_anaform)));
+    ayarlar->setPencereler(gun, planlama);
 }
 
 void Program::kapiFormunuOlustur()

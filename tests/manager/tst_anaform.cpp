@@ -1,4 +1,5 @@
 #include "anaform.h"
+#include "ayarlarform.h"
 #include "database.h"
 #include "datalar.h"
 #include "grid.h"
@@ -126,10 +127,11 @@ void TestAnaform::startConnected()
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
 
     // Exit commands and the about box work; windows not built yet stay disabled.
-    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle"})
+    for (const char *usable :
+         {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "Ayarlar", "Parametre Ayarları"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "SQL İşlemleri",
-                               "Personelleri Eşitle", "Yardım", "Güncelleme Modülü", "Şirket Tanımları"})
+    for (const char *notYet : {"Personel", "Kapılar", "Araçlar", "Raporlar", "SQL İşlemleri", "Personelleri Eşitle",
+                               "Yardım", "Güncelleme Modülü", "Şirket Tanımları"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
@@ -534,11 +536,6 @@ public:
     }
 };
 
-// Stands for the groups window until it is built; the test then makes the real one.
-class Tayarlarform : public QWidget
-{
-};
-
 void TestAnaform::windowsByTypeAndDoorWindow_data()
 {
     QTest::addColumn<QString>("settings");
@@ -560,19 +557,21 @@ void TestAnaform::windowsByTypeAndDoorWindow()
     Tanaform *form = start(settings);
 
     // A command whose window is not built yet is disabled and says why.
-    QAction *ayarlar = action(QStringLiteral("Ayarlar"));
-    QVERIFY(!ayarlar->isEnabled());
-    QCOMPARE(ayarlar->toolTip(), QStringLiteral("Henüz hazır değil"));
+    QAction *araclar = action(QStringLiteral("Araçlar"));
+    QVERIFY(!araclar->isEnabled());
+    QCOMPARE(araclar->toolTip(), QStringLiteral("Henüz hazır değil"));
     QVERIFY(!action(QStringLiteral("Kapılar"))->isEnabled());
     QCOMPARE(action(QStringLiteral("Yardım"))->toolTip(), QStringLiteral("Yardım")); // no function, nothing to wait for
 
-    // Once made, the window is found by its type and its commands follow.
-    auto *pencere = m_program->pencereler().ekle(new Tayarlarform);
+    // A window the program made is found by its type and its commands follow; so does
+    // one made later.
+    QWidget *pencere = m_program->pencereler().pencere<Tayarlarform>();
+    QVERIFY(pencere);
     auto *kapi = m_program->pencereler().ekleKapi(new DoorWindow);
     QStringList log;
     kapi->log = &log;
     form->komutlariGuncelle();
-    QCOMPARE(m_program->pencereler().get<Tayarlarform>(), pencere);
+    QCOMPARE(m_program->pencereler().get<Tayarlarform>(), static_cast<Tayarlarform *>(pencere));
     QCOMPARE(m_program->pencereler().kapi(), kapi);
     for (const char *caption : {"Ayarlar", "Parametre Ayarları", "Kapılar", "Kapı Ayarları"}) {
         QVERIFY2(action(QString::fromUtf8(caption))->isEnabled(), caption);
