@@ -1,7 +1,9 @@
 #include "anaform.h"
 #include "ayarlarform.h"
+#include "clock.h"
 #include "database.h"
 #include "datalar.h"
+#include "geciskontrol.h"
 #include "grid.h"
 #include "gridtable.h"
 #include "kapipenceresi.h"
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void gridShowsLookupsAndCaptions();
     void refusedPassesInWarningTone();
     void tabloyuTemizleRestartsNumbering();
+    void nedenExplainsThePassAsOfItsTime();
     void tickFailureIsShownAndTimerGoesOn();
     void databaseRestartIsSurvived();
     void closeHidesToTray();
@@ -391,6 +394,39 @@ void TestAnaform::tabloyuTemizleRestartsNumbering()
     action(QStringLiteral("Tabloyu Temizle"))->trigger();
     QVERIFY(Messages::takeShown().isEmpty());
     QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), 0);
+}
+
+// "Neden?" on a pass of the grid: the same verdict as it got then, told fact by fact,
+// though a later pass has used the allowance up since; nothing is written.
+void TestAnaform::nedenExplainsThePassAsOfItsTime()
+{
+    Tanaform *form = start();
+    m_db.session().exec(QStringLiteral(
+        "insert into grup (id, aciklama) values (1, 'Üretim');"
+        "insert into plan (grup_id, tarih, gun_id) values (1, '2009-06-05', 1);"
+        "insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values (1, '00001', 'Ali', 'Kaya', 1);"
+        "insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values (1, 'WC 1', 1, 2);"
+        "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values "
+        "(1, 1, '10:00', '12:00', '00:00', 1)"));
+    FixedClock clock(QDateTime(QDate(2009, 6, 5), QTime(10, 30, 5)));
+    GecisOrtami o(m_db.session(), clock);
+    QCOMPARE(GecisKontrol(o, QStringLiteral("00001"), 1).durummesaj, 7);
+    clock.set(QDateTime(QDate(2009, 6, 5), QTime(11, 0)));
+    QCOMPARE(GecisKontrol(o, QStringLiteral("00001"), 1).durummesaj, 1);
+    form->HareketTimerTimer();
+    const int records = count(QStringLiteral("select count(*) from personel_giriscikis"));
+
+    form->v_Hareket()->setCurrentIndex(form->v_Hareket()->model()->index(0, 0));
+    Messages::queueAnswer(QMessageBox::Ok);
+    action(QStringLiteral("Neden?"))->trigger();
+    const QStringList shown = Messages::takeShown();
+    QCOMPARE(shown.size(), 1);
+    const QStringList lines = shown.first().split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Karar: Giriş - İzin Verildi - Geçiş İzni Verildi"));
+    QVERIFY2(lines.contains(QStringLiteral("Kullanılan (bu geçişten önce): 0 giriş / 1 hak.")),
+             qPrintable(shown.first()));
+    QCOMPARE(count(QStringLiteral("select count(*) from personel_giriscikis")), records);
+    QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), 2);
 }
 
 void TestAnaform::tickFailureIsShownAndTimerGoesOn()
