@@ -48,15 +48,17 @@ Tayarlarform::Tayarlarform(Tdatalar &datalar, QWidget *parent)
                               [gunler] { return satirSecenekleri(gunler, QStringLiteral("aciklama")); });
     m_plan->sutunlariGoster();
     // "Yeni" of the plan generates it for a range of dates instead of adding one row.
-    const QAction *listeYeni = m_plan->komutlar()->yeni();
+    QAction *listeYeni = m_plan->komutlar()->yeni();
     auto *yeni = new QAction(listeYeni->icon(), listeYeni->text(), this);
     connect(yeni, &QAction::triggered, this, [this, gruplar] {
         if (m_planlamaform && !gruplar->currentId().isNull())
             m_planlamaform->exec();
     });
     for (QToolButton *b : m_plan->findChildren<QToolButton *>()) {
-        if (b->defaultAction() == listeYeni)
+        if (b->defaultAction() == listeYeni) {
             b->setDefaultAction(yeni);
+            b->removeAction(listeYeni);
+        }
     }
     m_topluSil = new QPushButton(QStringLiteral("Toplu Sil"), this);
     m_plan->dugmeler()->insertWidget(m_plan->dugmeler()->count() - 1, m_topluSil);

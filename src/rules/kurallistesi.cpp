@@ -236,10 +236,11 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
     QWidget *bar = m_komutlar->buttonBar(this);
     m_dugmeler = qobject_cast<QHBoxLayout *>(bar->layout());
     for (QToolButton *b : bar->findChildren<QToolButton *>()) {
-        if (b->defaultAction() == listeSil)
-            b->setDefaultAction(m_sil);
-        else if (b->defaultAction() == listeKaydet)
-            b->setDefaultAction(m_kaydet);
+        QAction *eski = b->defaultAction();
+        if (eski == listeSil || eski == listeKaydet) {
+            b->setDefaultAction(eski == listeSil ? m_sil : m_kaydet);
+            b->removeAction(eski); // a second action would make it a menu button
+        }
     }
     m_uyariSatiri = new QLabel(this);
     m_uyariSatiri->setWordWrap(true);
