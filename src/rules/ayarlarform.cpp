@@ -60,6 +60,9 @@ Tayarlarform::Tayarlarform(Tdatalar &datalar, QWidget *parent)
             b->removeAction(listeYeni);
         }
     }
+    // "Yenile" of the plan reads the groups again too (the plan then follows).
+    connect(m_plan->komutlar()->yenile(), &QAction::triggered, this,
+            [this, gruplar] { Command::run(this, [gruplar] { gruplar->refresh(); }); });
     m_topluSil = new QPushButton(QStringLiteral("Toplu Sil"), this);
     m_plan->dugmeler()->insertWidget(m_plan->dugmeler()->count() - 1, m_topluSil);
     connect(m_topluSil, &QPushButton::clicked, this, &Tayarlarform::TopluSilClick);
