@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "clock.h"
 #include "dberror.h"
+#include "gecisaciklamasi.h"
 #include "geciskontrol.h"
 #include "hareketgorunumu.h"
 #include "kodlar.h"
@@ -14,10 +15,12 @@
 
 namespace cli {
 
-// Judges and records one pass as the management program does (as the control panel
-// does with --panel), at the time given or now, and prints the verdict and its two
-// captions.
-int runJudge(const QStringList &arguments)
+namespace {
+
+// Judges one pass as the management program does (as the control panel does with
+// --panel), at the time given or now, and prints the verdict: recorded, with its two
+// captions; or, explained, as a dry run with the facts it rested on.
+int judge(const char *name, const QStringList &arguments, bool explain)
 {
     QStringList args = arguments;
     const QString at = takeOption(args, QStringLiteral("--at"));
@@ -25,7 +28,7 @@ int runJudge(const QStringList &arguments)
     bool terminalOk = false;
     const int cihazno = args.size() == 2 ? args.at(1).toInt(&terminalOk) : 0;
     if (args.size() != 2 || !terminalOk) {
-        err() << "usage: sorvani judge CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]" << Qt::endl;
+        err() << "usage: sorvani " << name << " CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]" << Qt::endl;
         return 2;
     }
     std::unique_ptr<Clock> clock;
@@ -61,8 +64,16 @@ int runJudge(const QStringList &arguments)
     ortam.hareketSilSayi = ayarlar.hareketSilSayi;
 
     GecisSonucu sonuc;
+    QStringList satirlar;
     try {
-        sonuc = GecisKontrol(ortam, args.at(0), cihazno);
+        if (explain) {
+            const GecisAciklamasi a = GecisAcikla(ortam, args.at(0), cihazno);
+            sonuc = a.sonuc;
+            satirlar = a.satirlar;
+        } else {
+            sonuc = GecisKontrol(ortam, args.at(0), cihazno);
+            satirlar << gecisdurumMetni(sonuc.gecisdurum) << durummesajMetni(sonuc.durummesaj);
+        }
     } catch (const DbError &e) {
         return fail(QStringLiteral("the database %1 cannot be used: %2").arg(ayarlar.login.describe(), e.text()));
     }
@@ -70,10 +81,23 @@ int runJudge(const QStringList &arguments)
         return fail(QStringLiteral("the database %1 cannot be used: the pass was not judged (the failure is in "
                                    "Log.ini)")
                         .arg(ayarlar.login.describe()));
-    out() << "gecisdurum=" << sonuc.gecisdurum << " durummesaj=" << sonuc.durummesaj << '\n'
-          << gecisdurumMetni(sonuc.gecisdurum) << '\n'
-          << durummesajMetni(sonuc.durummesaj) << Qt::endl;
+    out() << "gecisdurum=" << sonuc.gecisdurum << " durummesaj=" << sonuc.durummesaj << '\n';
+    for (const QString &satir : std::as_const(satirlar))
+        out() << satir << '\n';
+    out().flush();
     return 0;
+}
+
+} // namespace
+
+int runJudge(const QStringList &args)
+{
+    return judge("judge", args, false);
+}
+
+int runExplain(const QStringList &args)
+{
+    return judge("explain", args, true);
 }
 
 } // namespace cli

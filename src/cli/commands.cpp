@@ -8,6 +8,7 @@ int runDeductions(const QStringList &args);
 int runJudge(const QStringList &args);
 int runPersonnel(const QStringList &args);
 int runPlan(const QStringList &args);
+int runExplain(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -18,8 +19,10 @@ const QList<Command> &commands()
         {"deductions", "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]",
          "compute the deductions of the period for the cards listed (all when none), as the reports do", runDeductions},
         {"judge", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",
-         "judge and record one pass as the management program does (as the control panel does with --panel)",
-         runJudge},
+         "judge and record one pass as the management program does (as the control panel does with --panel)", runJudge},
+        {"explain", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",
+         "judge one pass as judge does, writing nothing, and say why: person, group, plan, window, use, break, door",
+         runExplain},
         {"plan", "generate --group ID --from yyyy-mm-dd --to yyyy-mm-dd [--week MON,TUE,WED,THU,FRI,SAT,SUN]",
          "fill a group's calendar plan from a weekly pattern of day-type ids (an empty field for none)", runPlan},
         {"personnel", "archive|restore|purge ID",

@@ -1,6 +1,7 @@
 #include "geciskontrol.h"
 
 #include "clock.h"
+#include "gecisgerekcesi.h"
 #include "gecissql.h"
 #include "kayitlar.h"
 #include "onbilgi.h"
@@ -49,15 +50,22 @@ public:
 
     GecisSonucu run()
     {
-        if (m_o.onOkuma)
+        if (m_o.onOkuma || m_o.kuru) {
             m_onBilgi
                 = OnBilgi::oku(m_s, {m_tamKart, m_kart, m_cihazno, m_tarih, m_saatMetni, m_o.settings.kapiKontrol});
+            if (m_o.kuru && m_o.kayitSiniri > 0)
+                m_onBilgi.ziyaretleriKes(m_o.kayitSiniri);
+        }
         const SqlRows sahip = sec(GecisSql::kartSahibi(m_tamKart));
         if (m_o.form == ProgramForm::Panel && sahip.failed() && sahip.errorNumber() >= 1)
             return {};
         const int kartSahibi = sahip.isEmpty() ? -1 : sahip.value(0, 0).toInt();
         const KapiBilgisi kapi = m_kayit.KapiBul(m_cihazno);
         m_kapi = kapi.kapi;
+        if (m_iz) {
+            m_iz->yon = kapi.yon;
+            m_iz->kapi = kapi.kapi;
+        }
         switch (kapi.yon) {
         case 1:
             return girisTerminali(kartSahibi);
@@ -74,24 +82,37 @@ private:
 
     GecisSonucu girisTerminali(int kartSahibi)
     {
-        if (m_o.settings.kapiKontrol && m_kayit.KapiDolu(m_cihazno, m_bugun))
-            return giris(false, 11, kartSahibi);
+        if (m_o.settings.kapiKontrol) {
+            const bool dolu = m_kayit.KapiDolu(m_cihazno, m_bugun);
+            if (m_iz) {
+                m_iz->kapiKontrol = true;
+                m_iz->kapiDolu = dolu;
+            }
+            if (dolu)
+                return giris(false, 11, kartSahibi);
+        }
 
         const SqlRows kisi = sec(GecisSql::kisiGiris(m_kart));
         if (kisi.isEmpty())
             return giris(false, 6, kartSahibi);
         const int personel = kisi.value(0, 0).toInt();
         const int grup = kisi.value(0, 1).toInt(); // an empty group counts as 0
+        if (m_iz)
+            m_iz->personel = personel;
 
         if (sec(GecisSql::grup(grup)).isEmpty())
             return giris(false, 5, personel);
+        if (m_iz)
+            m_iz->grup = grup;
 
         const SqlRows plan = sec(GecisSql::plan(grup, m_tarih));
         if (plan.isEmpty())
             return giris(false, 4, personel);
         const int gun = plan.value(0, 0).toInt();
+        if (m_iz)
+            m_iz->gun = gun;
 
-        if (m_o.onOkuma)
+        if (m_o.onOkuma || m_o.kuru)
             m_onBilgi.kurallariOku(m_s, gun, personel, m_tarih, m_saatMetni);
         const SqlRows pencere = sec(GecisSql::pencere(gun, m_saatMetni));
         if (pencere.isEmpty())
@@ -105,18 +126,25 @@ private:
         if (!ozel.isEmpty())
             kural = {dakika(ozel.value(0, 3)), dakika(ozel.value(0, 4)), dakika(ozel.value(0, 5)),
                      ozel.value(0, 6).toInt(), ozel.value(0, 2).toInt()};
+        if (m_iz)
+            m_iz->kural = {kural.basla, kural.bitis, kural.sure, kural.girisSayisi, kural.tip, !ozel.isEmpty()};
 
         const SqlRows mola = sec(GecisSql::mola(gun));
         QVector<Aralik> molalar;
         for (int i = 0; i < mola.size(); ++i)
             molalar.append({dakika(mola.value(i, 1)), dakika(mola.value(i, 2))});
         for (const Aralik &m : molalar) {
-            if (m.basla <= m_simdi && m_simdi <= m.bitis)
+            if (m.basla <= m_simdi && m_simdi <= m.bitis) {
+                if (m_iz)
+                    m_iz->mola = m;
                 return giris(true, 9, personel);
+            }
         }
 
         acikZiyaretleriKapat(personel, kural, molalar);
         const auto [sayi, toplam] = kullanim(personel, kural, molalar);
+        if (m_iz)
+            m_iz->kullanim = {sayi, toplam};
         if (kural.tip == 1)
             return sayi < kural.girisSayisi ? giris(true, 7, personel) : giris(false, 1, personel);
         return toplam < kural.sure ? giris(true, 7, personel) : giris(false, 2, personel);
@@ -158,8 +186,13 @@ private:
                 if (m.bitis >= giris && m.bitis < m_simdi)
                     cikis = std::min(cikis, m.bitis);
             }
-            m_kayit.exec(GecisSql::sistemKapatir(saat(cikis), acik.value(i, 0).toLongLong()));
+            if (m_o.kuru)
+                m_onBilgi.ziyaretKapandi(acik.value(i, 0).toLongLong(), saat(cikis));
+            else
+                m_kayit.exec(GecisSql::sistemKapatir(saat(cikis), acik.value(i, 0).toLongLong()));
         }
+        if (m_iz)
+            m_iz->kapatilan = acik.size();
     }
 
     // The window's use: the person's allowed visits of today whose exit lies in the
@@ -173,7 +206,8 @@ private:
                   return !r[2].isNull() && saniye(r[2]) >= from && saniye(r[2]) <= to;
               });
         // Which visits fill the list depends on the server's order when there are more.
-        if (rows.size() > kZiyaretListesi && m_onBilgi.ziyaretler(personel, m_tarih))
+        // (A dry run keeps what it has: the server does not know the visits it closed.)
+        if (rows.size() > kZiyaretListesi && m_onBilgi.ziyaretler(personel, m_tarih) && !m_o.kuru)
             rows = m_s.select(GecisSql::kullanim(personel, m_tarih, basla, bitis));
         QVector<Aralik> liste(rows.size());
         for (int i = 0; i < std::min(int(rows.size()), kZiyaretListesi); ++i)
@@ -194,6 +228,8 @@ private:
             return yaz(4, 6, k);
         }
         const int personel = kisi.value(0, 0).toInt();
+        if (m_iz)
+            m_iz->personel = personel;
         const SqlRows acik = ziyaretler(personel, GecisSql::cikisAcik(personel, m_tarih),
                                         [](const QVariantList &r) { return !r[5].isNull() && r[5].toInt() == 0; });
         if (acik.isEmpty()) {
@@ -237,7 +273,9 @@ private:
                     const QStringList &oncekiler = {})
     {
         const int izin = gecisdurum == 1 || gecisdurum == 3 ? 1 : 2;
-        m_kayit.HareketVeKayitYaz(oncekiler, m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart, k);
+        if (!m_o.kuru)
+            m_kayit.HareketVeKayitYaz(oncekiler, m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart,
+                                      k);
         return {true, gecisdurum, mesaj};
     }
 
@@ -257,6 +295,7 @@ private:
     SqlSession &m_s;
     OnBilgi m_onBilgi;
     GecisKayitlari m_kayit;
+    GecisGerekcesi *const m_iz = m_o.gerekce;
     const QString m_tamKart; // as the terminal gave it: the first lookup only
     const QString m_kart;    // at most 20 characters: every later lookup and record
     const int m_cihazno;

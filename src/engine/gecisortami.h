@@ -3,7 +3,10 @@
 #include "ayarlar.h"
 #include "zaman.h"
 
+#include <QtGlobal>
+
 class Clock;
+struct GecisGerekcesi;
 class HareketGorunumu;
 class KararAlici;
 class SqlSession;
@@ -30,4 +33,12 @@ struct GecisOrtami
     // Read a pass's lookups in one round trip ahead of its steps (the answers are the
     // same; off, each lookup is its own statement, as when the read ahead fails).
     bool onOkuma = true;
+    // A dry run: the pass is judged as it would be now and nothing is written or sent;
+    // the open visits it would close count as closed. Its lookups are read ahead.
+    bool kuru = false;
+    // In a dry run, entry/exit records numbered from here on are left out (a pass
+    // judged again as of its time does not see its own record or later ones).
+    qint64 kayitSiniri = 0; // 0: none
+    // Filled with the facts of the judgement, when given.
+    GecisGerekcesi *gerekce = nullptr;
 };

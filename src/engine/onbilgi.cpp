@@ -193,3 +193,22 @@ void OnBilgi::yazildi(const QString &sql)
     if (sql.contains(QLatin1String("personel_giriscikis"), Qt::CaseInsensitive))
         m_ziyaretler.reset();
 }
+
+void OnBilgi::ziyaretKapandi(qint64 id, const QString &cikis)
+{
+    if (!m_ziyaretler)
+        return;
+    for (QVariantList &r : *m_ziyaretler) {
+        if (r[0].toLongLong() == id) {
+            r[2] = cikis;
+            r[5] = 1;
+            r[7] = 1;
+        }
+    }
+}
+
+void OnBilgi::ziyaretleriKes(qint64 sinir)
+{
+    if (m_ziyaretler)
+        m_ziyaretler->removeIf([sinir](const QVariantList &r) { return r[0].toLongLong() >= sinir; });
+}

@@ -43,6 +43,11 @@ public:
     // was written to the records since they were read.
     const QVector<QVariantList> *ziyaretler(int personel, const QString &tarih) const;
     void yazildi(const QString &sql);
+    // A dry run's stand-in for closing an open visit: the visit held is changed as the
+    // write would change it, and nothing is written.
+    void ziyaretKapandi(qint64 id, const QString &cikis);
+    // Leaves out the visits numbered `sinir` and above.
+    void ziyaretleriKes(qint64 sinir);
 
 private:
     static bool parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag);

@@ -3,6 +3,7 @@
 #include "command.h"
 #include "datalar.h"
 #include "dberror.h"
+#include "gecisaciklamasi.h"
 #include "grid.h"
 #include "hareketgunlugu.h"
 #include "ikonlar.h"
@@ -168,6 +169,9 @@ void Tanaform::komutlariTanimla()
     m_komutlar.tanimla(K::TabloyuTemizle, {style()->standardIcon(QStyle::SP_TrashIcon), [this] {
                                                deneme11Click();
                                            }});
+    m_komutlar.tanimla(K::Neden, {style()->standardIcon(QStyle::SP_MessageBoxQuestion), [this] {
+                                      neden();
+                                  }});
 }
 
 void Tanaform::arayuzKur()
@@ -297,6 +301,7 @@ void Tanaform::arayuzKur()
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->addAction(komut(K::Neden, QStringLiteral("Neden?")));
     m_grid->addAction(komut(K::TabloyuTemizle, QStringLiteral("Tabloyu Temizle")));
 
     auto *splitter = new QSplitter(Qt::Vertical);
@@ -456,6 +461,22 @@ void Tanaform::deneme11Click()
     if (!bagli())
         return;
     HareketGunlugu::temizle(*m_datalar->harekettable(), m_datalar->isci());
+}
+
+void Tanaform::neden()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!bagli() || !current.isValid())
+        return;
+    DataSet *h = m_datalar->harekettable();
+    auto deger = [h, row = current.row()](const char *column) {
+        return h->data(h->index(row, h->fieldIndex(QString::fromLatin1(column))));
+    };
+    const QDateTime zaman(deger("tarih").toDate(), QTime(0, 0).addSecs(saniye(deger("saat"))));
+    const GecisAciklamasi a
+        = hareketiAcikla(m_datalar->isci(), ayarlar().engine, deger("kartno").toString(), deger("cihaz").toInt(), zaman,
+                         deger("gecisdurum").toInt(), deger("durummesaj").toInt());
+    Messages::warning(this, a.satirlar.join(QLatin1Char('\n')));
 }
 
 void Tanaform::sutunlariSigdir()

@@ -65,6 +65,7 @@ public:
     // Commands.
     void HareketTimerTimer();
     void deneme11Click(); // "Tabloyu Temizle"
+    void neden();         // "Neden?": the current pass of the grid explained
     void cikis(Cikis tur);
     void oneGetir(); // to the front, from the notification area too
     void hakkinda();

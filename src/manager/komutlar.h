@@ -39,6 +39,7 @@ public:
         Guncelleme,
         Hakkinda,
         TabloyuTemizle,
+        Neden, // why the movement grid's pass got its verdict
     };
 
     enum class Kosul {

@@ -1,12 +1,16 @@
 #include "program.h"
 
 #include "anaform.h"
+#include "ayarlarform.h"
 #include "datalar.h"
 #include "egs_kapiayarform.h"
+#include "gunform.h"
 #include "inifile.h"
 #include "kapiayarform.h"
 #include "messages.h"
 #include "mw_kapiayarform.h"
+#include "molaform.h"
+#include "planlamaform.h"
 #include "singleinstance.h"
 #include "splash.h"
 #include "sqlform.h"
@@ -77,7 +81,13 @@ void Program::pencereleriOlustur()
     // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
     // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
     // Tpersonelsecimform.
-    m_pencereler.ekle(new TSQLform(*m_anaform->datalar(), m_anaform));
+    Tdatalar &d = *m_anaform->datalar();
+    auto *ayarlar = m_pencereler.ekle(new Tayarlarform(d, m_anaform));
+    auto *gun = m_pencereler.ekle(new Tgunform(d, m_anaform));
+    auto *planlama = m_pencereler.ekle(new Tplanlamaform(d, m_anaform));
+    gun->setMolaform(m_pencereler.ekle(new Tmolaform(d, m_anaform)));
+    ayarlar->setPencereler(gun, planlama);
+    m_pencereler.ekle(new TSQLform(d, m_anaform));
 }
 
 void Program::kapiFormunuOlustur()

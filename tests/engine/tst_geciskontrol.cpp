@@ -271,6 +271,16 @@ private Q_SLOTS:
             if (ayar.startsWith(QLatin1String("ek=")))
                 o.settings.ekCikisSaat = ayar.mid(3).toInt();
 
+            // Judged first as a dry run: the same verdict, with nothing written or sent.
+            GecisOrtami kuru = o;
+            kuru.kuru = true;
+            const GecisSonucu d = GecisKontrol(kuru, kart, cihaz);
+            QCOMPARE(QStringList({formName, QString::number(d.gecisdurum), QString::number(d.durummesaj)}),
+                     QStringList({formName, QString::number(gecisdurum), QString::number(durummesaj)}));
+            QCOMPARE(records(), before);
+            QCOMPARE(s().select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt(), 0);
+            QVERIFY(m_alici.kararlar.isEmpty());
+
             const GecisSonucu r = GecisKontrol(o, kart, cihaz);
             QVERIFY2(r.kaydedildi, qPrintable(formName));
             QCOMPARE(QStringList({formName, QString::number(r.gecisdurum), QString::number(r.durummesaj)}),

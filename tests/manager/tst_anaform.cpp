@@ -1,6 +1,9 @@
 #include "anaform.h"
+#include "ayarlarform.h"
+#include "clock.h"
 #include "database.h"
 #include "datalar.h"
+#include "geciskontrol.h"
 #include "grid.h"
 #include "gridtable.h"
 #include "kapipenceresi.h"
@@ -45,6 +48,7 @@ private Q_SLOTS:
     void gridShowsLookupsAndCaptions();
     void refusedPassesInWarningTone();
     void tabloyuTemizleRestartsNumbering();
+    void nedenExplainsThePassAsOfItsTime();
     void tickFailureIsShownAndTimerGoesOn();
     void databaseRestartIsSurvived();
     void closeHidesToTray();
@@ -129,10 +133,11 @@ void TestAnaform::startConnected()
 
     // Exit commands and the about box work; windows not built yet stay disabled.
     for (const char *usable :
-         {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri", "Kapılar"})
+         {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri", "Kapılar", "Ayarlar",
+          "Parametre Ayarları"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Personel", "Ayarlar", "Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım",
-                               "Güncelleme Modülü", "Şirket Tanımları"})
+    for (const char *notYet : {"Personel", "Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım", "Güncelleme Modülü",
+                               "Şirket Tanımları"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
@@ -394,6 +399,39 @@ void TestAnaform::tabloyuTemizleRestartsNumbering()
     QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), 0);
 }
 
+// "Neden?" on a pass of the grid: the same verdict as it got then, told fact by fact,
+// though a later pass has used the allowance up since; nothing is written.
+void TestAnaform::nedenExplainsThePassAsOfItsTime()
+{
+    Tanaform *form = start();
+    m_db.session().exec(QStringLiteral(
+        "insert into grup (id, aciklama) values (1, 'Üretim');"
+        "insert into plan (grup_id, tarih, gun_id) values (1, '2009-06-05', 1);"
+        "insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values (1, '00001', 'Ali', 'Kaya', 1);"
+        "insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values (1, 'WC 1', 1, 2);"
+        "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values "
+        "(1, 1, '10:00', '12:00', '00:00', 1)"));
+    FixedClock clock(QDateTime(QDate(2009, 6, 5), QTime(10, 30, 5)));
+    GecisOrtami o(m_db.session(), clock);
+    QCOMPARE(GecisKontrol(o, QStringLiteral("00001"), 1).durummesaj, 7);
+    clock.set(QDateTime(QDate(2009, 6, 5), QTime(11, 0)));
+    QCOMPARE(GecisKontrol(o, QStringLiteral("00001"), 1).durummesaj, 1);
+    form->HareketTimerTimer();
+    const int records = count(QStringLiteral("select count(*) from personel_giriscikis"));
+
+    form->v_Hareket()->setCurrentIndex(form->v_Hareket()->model()->index(0, 0));
+    Messages::queueAnswer(QMessageBox::Ok);
+    action(QStringLiteral("Neden?"))->trigger();
+    const QStringList shown = Messages::takeShown();
+    QCOMPARE(shown.size(), 1);
+    const QStringList lines = shown.first().split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Karar: Giriş - İzin Verildi - Geçiş İzni Verildi"));
+    QVERIFY2(lines.contains(QStringLiteral("Kullanılan (bu geçişten önce): 0 giriş / 1 hak.")),
+             qPrintable(shown.first()));
+    QCOMPARE(count(QStringLiteral("select count(*) from personel_giriscikis")), records);
+    QCOMPARE(count(QStringLiteral("select count(*) from hareketler")), 2);
+}
+
 void TestAnaform::tickFailureIsShownAndTimerGoesOn()
 {
     Tanaform *form = start(QStringLiteral("[ayarlar]\nCihazKontrol=0"));
@@ -537,11 +575,6 @@ public:
     }
 };
 
-// Stands for the groups window until it is built; the test then makes the real one.
-class Tayarlarform : public QWidget
-{
-};
-
 void TestAnaform::windowsByTypeAndDoorWindow_data()
 {
     QTest::addColumn<QString>("settings");
@@ -564,19 +597,21 @@ void TestAnaform::windowsByTypeAndDoorWindow()
     Tanaform *form = start(settings);
 
     // A command whose window is not built yet is disabled and says why.
-    QAction *ayarlar = action(QStringLiteral("Ayarlar"));
-    QVERIFY(!ayarlar->isEnabled());
-    QCOMPARE(ayarlar->toolTip(), QStringLiteral("Henüz hazır değil"));
+    QAction *araclar = action(QStringLiteral("Araçlar"));
+    QVERIFY(!araclar->isEnabled());
+    QCOMPARE(araclar->toolTip(), QStringLiteral("Henüz hazır değil"));
     QVERIFY(!action(QStringLiteral("Kapılar"))->isEnabled());
     QCOMPARE(action(QStringLiteral("Yardım"))->toolTip(), QStringLiteral("Yardım")); // no function, nothing to wait for
 
-    // Once made, the window is found by its type and its commands follow.
-    auto *pencere = m_program->pencereler().ekle(new Tayarlarform);
+    // A window the program made is found by its type and its commands follow; so does
+    // one made later.
+    QWidget *pencere = m_program->pencereler().pencere<Tayarlarform>();
+    QVERIFY(pencere);
     auto *kapi = m_program->pencereler().ekleKapi(new DoorWindow);
     QStringList log;
     kapi->log = &log;
     form->komutlariGuncelle();
-    QCOMPARE(m_program->pencereler().get<Tayarlarform>(), pencere);
+    QCOMPARE(m_program->pencereler().get<Tayarlarform>(), static_cast<Tayarlarform *>(pencere));
     QCOMPARE(m_program->pencereler().kapi(), kapi);
     for (const char *caption : {"Ayarlar", "Parametre Ayarları", "Kapılar", "Kapı Ayarları"}) {
         QVERIFY2(action(QString::fromUtf8(caption))->isEnabled(), caption);

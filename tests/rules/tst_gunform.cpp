@@ -1,0 +1,146 @@
+#include "grid.h"
+#include "gunform.h"
+#include "kurallistesi.h"
+#include "kuraldenetimi.h"
+#include "kuralortami.h"
+#include "listcommands.h"
+#include "messages.h"
+#include "molaform.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
+
+// The day types window with its windows, and the breaks window.
+class TestGunform : public QObject
+{
+    Q_OBJECT
+private:
+    KuralOrtami m_o;
+    std::unique_ptr<Tgunform> m_form;
+    std::unique_ptr<Tmolaform> m_mola;
+
+    static constexpr const char *kVeri
+        = "insert into gun (id, aciklama) values (1, 'Hafta İçi'), (2, 'Cumartesi');"
+          "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values "
+          "(1, 1, '08:00', '10:00', '00:00', 2), (1, 2, '10:00', '12:00', '00:15', 0), "
+          "(1, 1, '11:00', '09:00', '00:00', 1), (2, 1, '08:00', '12:00', '00:00', 3);"
+          "insert into mola (gun_id, basla, bitis) values (1, '09:00', '09:15'), (1, '13:00', '13:30');"
+          "insert into plan (grup_id, tarih, gun_id) values (1, '2024-01-01', 1)";
+
+    Tgunform &ac(const char *veri = kVeri)
+    {
+        m_o.db.clear();
+        if (*veri)
+            m_o.s().exec(QString::fromUtf8(veri));
+        Tdatalar &d = m_o.baslat();
+        m_form = std::make_unique<Tgunform>(d, nullptr);
+        m_mola = std::make_unique<Tmolaform>(d, nullptr);
+        m_form->setMolaform(m_mola.get());
+        m_form->show();
+        return *m_form;
+    }
+
+    // The marks of the rows of a list, as the grid shows them.
+    static QStringList marks(KuralListesi *l)
+    {
+        QStringList out;
+        for (int r = 0; r < l->sutunlar()->rowCount(); ++r)
+            out << (l->sutunlar()->index(r, 0).data(Grid::WarningRole).toBool() ? l->sutunlar()->uyari(r) : QString());
+        return out;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_form.reset();
+        m_mola.reset();
+        m_o.bitir();
+        Messages::takeShown();
+    }
+
+    // The windows go with the day type; its breaks and the plan rows naming it stay.
+    void deletingADayType()
+    {
+        Tgunform &f = ac();
+        f.gunler()->sil()->trigger();
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun where id=1")), 0);
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun_detay where gun_id=1")), 0);
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun_detay where gun_id=2")), 1);
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from mola where gun_id=1")), 2);
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from plan where gun_id=1")), 1);
+        QCOMPARE(f.pencereler()->dataSet()->rowCount(), 1); // the windows of day type 2 now
+        QCOMPARE(Messages::takeShown(), QStringList());
+    }
+
+    void silOnEmptyLists()
+    {
+        Tgunform &f = ac("");
+        f.gunler()->sil()->trigger();
+        f.pencereler()->sil()->trigger();
+        m_mola->molalar()->sil()->trigger();
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun")), 0);
+        QCOMPARE(Messages::takeShown(), QStringList());
+    }
+
+    // A new window starts with no kind; a window without a start time is refused with
+    // the column named, and "Kaydet" stays enabled.
+    void newWindow()
+    {
+        Tgunform &f = ac();
+        KuralListesi *p = f.pencereler();
+        p->komutlar()->yeni()->trigger();
+        DataSet *ds = p->dataSet();
+        const int row = ds->currentRow();
+        QCOMPARE(ds->currentValue(QStringLiteral("tip")).toInt(), 0);
+        QCOMPARE(p->sutunlar()->index(row, ds->fieldIndex(QStringLiteral("tip"))).data().toString(), QString());
+        QCOMPARE(p->grid()->currentIndex().column(), ds->fieldIndex(QStringLiteral("tip")));
+        p->kaydet()->trigger();
+        QCOMPARE(Messages::takeShown(), QStringList{"Field 'Başla' must have a value"});
+        QVERIFY(p->kaydet()->isEnabled());
+        for (const char *c : {"basla", "bitis", "sure"})
+            p->sutunlar()->setData(p->sutunlar()->index(row, ds->fieldIndex(QString::fromLatin1(c))), QTime(13, 0));
+        ds->setData(ds->index(row, ds->fieldIndex(QStringLiteral("giris_sayisi"))), 0);
+        p->kaydet()->trigger();
+        QCOMPARE(Messages::takeShown(), QStringList());
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun_detay where gun_id=1 and tip=0 and "
+                                         "basla='13:00:00'")),
+                 1);
+        QCOMPARE(ds->currentRow(), ds->rowCount() - 1);
+        // "İptal" after "Yeni" leaves nothing.
+        p->komutlar()->yeni()->trigger();
+        p->komutlar()->iptal()->trigger();
+        QCOMPARE(ds->rowCount(), 4);
+    }
+
+    // Odd rules are stored, and marked: a window that starts after its end, windows
+    // that overlap, a break in no window.
+    void oddRulesMarked()
+    {
+        Tgunform &f = ac();
+        QCOMPARE(marks(f.pencereler()), (QStringList{QString(), QString(), KuralDenetimi::kTersPencere}));
+        m_mola->show();
+        QCOMPARE(marks(m_mola->molalar()), (QStringList{QString(), KuralDenetimi::kMolaDisarida}));
+        QVERIFY(m_mola->molalar()->uyariSatiri()->text().contains(QStringLiteral("2. satır")));
+        // Editing a window to overlap the next marks both.
+        KuralListesi *p = f.pencereler();
+        DataSet *ds = p->dataSet();
+        p->sutunlar()->setData(p->sutunlar()->index(0, ds->fieldIndex(QStringLiteral("bitis"))), QTime(10, 30));
+        QCOMPARE(marks(p),
+                 (QStringList{KuralDenetimi::kCakisma, KuralDenetimi::kCakisma, KuralDenetimi::kTersPencere}));
+        QVERIFY(!p->uyariSatiri()->isHidden());
+    }
+
+    // Another day type shows its own windows and breaks.
+    void followsTheDayType()
+    {
+        Tgunform &f = ac();
+        QCOMPARE(f.pencereler()->dataSet()->rowCount(), 3);
+        f.gunler()->dataSet()->setCurrentRow(1);
+        QCOMPARE(f.pencereler()->dataSet()->rowCount(), 1);
+        QCOMPARE(m_mola->molalar()->dataSet()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestGunform)
+#include "tst_gunform.moc"
