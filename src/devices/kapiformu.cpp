@@ -41,7 +41,7 @@ KapiFormu::KapiFormu(Tdatalar &datalar, const Clock &clock, QWidget *parent)
     , m_cihazGridi(yeniGrid(this))
 {
     setWindowTitle(QStringLiteral("Kapı / Cihaz Ayarları"));
-    resize(760, 560);
+    resize(920, 600);
 
     if (DataSet *harekettable = datalar.harekettable())
         m_hareketGorunumu = std::make_unique<DataSetHareketGorunumu>(*harekettable);

@@ -40,6 +40,7 @@ void KolonModeli::goster(QTableView *view)
         if (k.secenekler)
             view->setItemDelegateForColumn(c, new SecenekDelegesi(k.secenekler, view));
     }
+    view->resizeColumnsToContents();
 }
 
 QVariant KolonModeli::data(const QModelIndex &index, int role) const

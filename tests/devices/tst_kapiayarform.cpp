@@ -1,7 +1,11 @@
+#include "dataset.h"
 #include "kapiayarform.h"
 #include "kapiortami.h"
+#include "listcommands.h"
+#include "messages.h"
 #include "terminalthread.h"
 
+#include <QAction>
 #include <QtTest>
 
 // The network door window: terminals connected at its creation with device control
@@ -14,6 +18,7 @@ private:
 
 private slots:
     void initTestCase() { m_db = std::make_unique<TestDatabase>(); }
+    void init() { Messages::takeShown(); }
 
     void smallestFreeNumber_data()
     {
@@ -42,6 +47,36 @@ private slots:
         // A name of 15 characters or more is not moved.
         QCOMPARE(izinSatirlari({}, QStringLiteral("Abdurrahman Yılmazoğulları")).at(2),
                  QStringLiteral("Abdurrahman Yılmazoğ"));
+    }
+
+    // A new terminal row takes the smallest free number and gets its control, not
+    // connected; a deleted one loses its control, only when the question is answered Yes.
+    void insertAndDelete()
+    {
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\nCihazKontrol=0\n"));
+        QVERIFY(d);
+        o.s().exec(QStringLiteral("insert into cihazlar (cihazno, cihazadi) values (1, 'A'), (2, 'B'), (4, 'D')"));
+        d->cihaztable()->refresh();
+        Tkapiayarform w(*d, o.clock());
+        QVERIFY(!w.zkem(1)); // device control off: nothing is connected
+
+        w.cihazKomutlari()->yeni()->trigger();
+        DataSet *c = d->cihaztable();
+        QCOMPARE(c->currentValue(QStringLiteral("cihazno")).toInt(), 3);
+        QCOMPARE(c->currentValue(QStringLiteral("cihazadi")).toString(), QStringLiteral("Cihaz3"));
+        QVERIFY(w.zkem(3));
+        w.cihazKomutlari()->kaydet()->trigger();
+
+        Messages::queueAnswer(QMessageBox::No);
+        w.cihazKomutlari()->sil()->trigger();
+        QVERIFY(w.zkem(3));
+        QCOMPARE(o.s().select(QStringLiteral("select count(*) from cihazlar")).value(0, 0).toInt(), 4);
+        Messages::queueAnswer(QMessageBox::Yes);
+        w.cihazKomutlari()->sil()->trigger();
+        QVERIFY(!w.zkem(3));
+        QCOMPARE(o.s().select(QStringLiteral("select count(*) from cihazlar where cihazno=3")).value(0, 0).toInt(), 0);
+        QCOMPARE(Messages::takeShown().first(), QStringLiteral("Bu cihazı silmek istediğinizden emin misiniz? "));
     }
 
     // With device control on the window connects its terminals and judges their swipes;
