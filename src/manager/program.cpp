@@ -1,9 +1,11 @@
 #include "program.h"
 
 #include "anaform.h"
+#include "bolumform.h"
 #include "datalar.h"
 #include "inifile.h"
 #include "messages.h"
+#include "personelform.h"
 #include "singleinstance.h"
 #include "splash.h"
 
@@ -73,6 +75,8 @@ void Program::pencereleriOlustur()
     // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
     // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
     // Tpersonelsecimform.
+    auto *personel = m_pencereler.ekle(new Tpersonelform(*m_anaform->datalar(), m_anaform));
+    personel->setBolumform(m_pencereler.ekle(new Tbolumform(*m_anaform->datalar(), m_anaform)));
 }
 
 void Program::kapiFormunuOlustur()

@@ -126,10 +126,11 @@ void TestAnaform::startConnected()
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
 
     // Exit commands and the about box work; windows not built yet stay disabled.
-    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle"})
+    for (const char *usable :
+         {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "Personel", "Şirket Tanımları"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Personel", "Ayarlar", "Kapılar", "Araçlar", "Raporlar", "SQL İşlemleri",
-                               "Personelleri Eşitle", "Yardım", "Güncelleme Modülü", "Şirket Tanımları"})
+    for (const char *notYet : {"Ayarlar", "Kapılar", "Araçlar", "Raporlar", "SQL İşlemleri", "Personelleri Eşitle",
+                               "Yardım", "Güncelleme Modülü"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
