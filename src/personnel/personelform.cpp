@@ -4,6 +4,7 @@
 #include "command.h"
 #include "datalar.h"
 #include "grid.h"
+#include "gridsutunlari.h"
 #include "listcommands.h"
 #include "messages.h"
 #include "personelarama.h"
@@ -48,20 +49,6 @@ public:
     }
 };
 
-// The captions of a grid over a data set; every other column hidden.
-void sutunlar(QTableView *grid, DataSet *ds, const QList<QPair<const char *, const char *>> &basliklar)
-{
-    for (int c = 0; c < ds->columnCount(); ++c)
-        grid->setColumnHidden(c, true);
-    int sira = 0;
-    for (const auto &[sutun, baslik] : basliklar) {
-        const int c = ds->fieldIndex(QString::fromLatin1(sutun));
-        ds->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(baslik));
-        grid->setColumnHidden(c, false);
-        grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(c), sira++);
-    }
-}
-
 QToolButton *dugme(QWidget *parent, QAction *action)
 {
     auto *b = new QToolButton(parent);
@@ -91,8 +78,7 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     m_liste->setModel(m_filtre);
     Grid::applyStyle(m_liste);
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sutunlar(m_liste, m_kartlar, {{"kartno", "Kart No"}, {"adi", "Adı"}, {"soyadi", "Soyadı"}});
-    m_liste->horizontalHeader()->setStretchLastSection(true);
+    gridSutunlari(m_liste, m_kartlar, {{"kartno", "Kart No"}, {"adi", "Adı"}, {"soyadi", "Soyadı"}});
     connect(m_liste->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
         if (i.isValid())
             m_kartlar->setCurrentRow(m_filtre->mapToSource(i).row());
@@ -209,13 +195,12 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     m_girisCikis = new QTableView(gcSayfa);
     m_girisCikis->setModel(kodlu);
     Grid::applyStyle(m_girisCikis);
-    sutunlar(m_girisCikis, giriscikis,
-             {{"tarih", "Tarih"},
-              {"giris_saat", "Giriş"},
-              {"cikis_saat", "Çıkış"},
-              {"giris_izin", "Giriş İzin"},
-              {"mesaj", "Açıklama"}});
-    m_girisCikis->horizontalHeader()->setStretchLastSection(true);
+    gridSutunlari(m_girisCikis, giriscikis,
+                  {{"tarih", "Tarih"},
+                   {"giris_saat", "Giriş"},
+                   {"cikis_saat", "Çıkış"},
+                   {"giris_izin", "Giriş İzin"},
+                   {"mesaj", "Açıklama"}});
     Grid::followCurrentRow(m_girisCikis, giriscikis);
     auto *gcKomutlar = new ListCommands(giriscikis, gcSayfa);
     gcKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));
@@ -236,14 +221,13 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     ozGrid->setModel(tipli);
     Grid::applyStyle(ozGrid);
     ozGrid->setSortingEnabled(false);
-    sutunlar(ozGrid, ozel,
-             {{"tarih", "Tarih"},
-              {"tip", "Hesap Tipi"},
-              {"basla", "Başla"},
-              {"bitis", "Bitiş"},
-              {"sure", "Süre"},
-              {"giris_sayisi", "G.Sayı"}});
-    ozGrid->horizontalHeader()->setStretchLastSection(true);
+    gridSutunlari(ozGrid, ozel,
+                  {{"tarih", "Tarih"},
+                   {"tip", "Hesap Tipi"},
+                   {"basla", "Başla"},
+                   {"bitis", "Bitiş"},
+                   {"sure", "Süre"},
+                   {"giris_sayisi", "G.Sayı"}});
     Grid::followCurrentRow(ozGrid, ozel);
     auto *ozKomutlar = new ListCommands(ozel, ozSayfa);
     ozKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));

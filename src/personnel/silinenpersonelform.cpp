@@ -3,6 +3,7 @@
 #include "command.h"
 #include "datalar.h"
 #include "grid.h"
+#include "gridsutunlari.h"
 #include "listcommands.h"
 #include "messages.h"
 #include "personelarsivi.h"
@@ -36,16 +37,7 @@ TSilinenPersonelForm::TSilinenPersonelForm(Tdatalar &datalar, QWidget *parent)
         = {{"kartno", "Kart No"},        {"adi", "Adı"},           {"soyadi", "Soyadı"},
            {"hesap_kod", "Hesap Grubu"}, {"sirket_kod", "Şirket"}, {"departman_kod", "Departman"},
            {"bolum_kod", "Bölüm"}};
-    for (int c = 0; c < m_arsiv->columnCount(); ++c)
-        m_liste->setColumnHidden(c, true);
-    int sira = 0;
-    for (const auto &[sutun, baslik] : sutunlar) {
-        const int c = m_arsiv->fieldIndex(QString::fromLatin1(sutun));
-        m_arsiv->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(baslik));
-        m_liste->setColumnHidden(c, false);
-        m_liste->horizontalHeader()->moveSection(m_liste->horizontalHeader()->visualIndex(c), sira++);
-    }
-    m_liste->horizontalHeader()->setStretchLastSection(true);
+    gridSutunlari(m_liste, m_arsiv, sutunlar);
     Grid::followCurrentRow(m_liste, m_arsiv);
 
     auto *geriAl = new QPushButton(QStringLiteral("Personeli Geri Al"), this);
