@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 const QString Tpersonelform::kSilmeSorusu = QStringLiteral("Bu personeli silmek istediğinizden emin misiniz? ");
 const QString Tpersonelform::kGrupBos = QStringLiteral("Grup boş bırakılamaz");
 
@@ -343,6 +345,10 @@ void Tpersonelform::kaydet()
         m_grup->setFocus();
         return;
     }
+    // The card number is the key passes find the person by: the column's default
+    // (an empty text) is no card number.
+    if (m_kartlar->currentRow() >= 0 && m_kartlar->currentValue(QStringLiteral("kartno")).toString().isEmpty())
+        throw std::runtime_error("Field 'kartno' must have a value");
     m_kartlar->post();
 }
 

@@ -87,6 +87,11 @@ private Q_SLOTS:
         QVERIFY(k->hasPendingChanges());
         QVERIFY(m_db.session().select(QStringLiteral("select id from personel_kartlari where kartno='500'")).isEmpty());
         k->setData(k->index(k->currentRow(), k->fieldIndex(QStringLiteral("hesap_kod"))), 1);
+        // Nor without a card number.
+        k->setData(k->index(k->currentRow(), k->fieldIndex(QStringLiteral("kartno"))), QString());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.kaydet());
+        QVERIFY(k->hasPendingChanges());
+        k->setData(k->index(k->currentRow(), k->fieldIndex(QStringLiteral("kartno"))), QStringLiteral("500"));
         f.kaydet();
         QCOMPARE(m_db.session()
                      .select(QStringLiteral("select count(*) from personel_kartlari where kartno='500'"))
