@@ -2,14 +2,16 @@
 
 #include "anaform.h"
 #include "ayarlarform.h"
+#include "bolumform.h"
 #include "datalar.h"
 #include "egs_kapiayarform.h"
 #include "gunform.h"
 #include "inifile.h"
 #include "kapiayarform.h"
 #include "messages.h"
-#include "mw_kapiayarform.h"
 #include "molaform.h"
+#include "mw_kapiayarform.h"
+#include "personelform.h"
 #include "planlamaform.h"
 #include "singleinstance.h"
 #include "splash.h"
@@ -62,6 +64,7 @@ bool Program::baslat()
     if (m_anaform->bagli()) {
         pencereleriOlustur();
         kapiFormunuOlustur();
+        personelPencereleriniOlustur();
     }
     m_anaform->komutlariGuncelle();
 
@@ -107,4 +110,13 @@ void Program::kapiFormunuOlustur()
     default:
         break;
     }
+}
+
+void Program::personelPencereleriniOlustur()
+{
+    // After the door window: Tpersonelform, Tbolumform, Tkesintiaktarform (the
+    // selection dialog is made anew by each caller).
+    Tdatalar &d = *m_anaform->datalar();
+    auto *personel = m_pencereler.ekle(new Tpersonelform(d, m_anaform));
+    personel->setBolumform(m_pencereler.ekle(new Tbolumform(d, m_anaform)));
 }

@@ -34,6 +34,7 @@ public:
 private:
     void pencereleriOlustur();
     void kapiFormunuOlustur();
+    void personelPencereleriniOlustur();
 
     QString m_instanceName;
     SystemClock m_clock;

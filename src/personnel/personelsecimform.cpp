@@ -32,9 +32,6 @@ Tpersonelsecimform::Tpersonelsecimform(Tdatalar &datalar, QWidget *parent)
     Grid::applyStyle(m_grid);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QStringList basliklar{{}, QStringLiteral("Kart No"), QStringLiteral("Adı"), QStringLiteral("Soyadı")};
-    for (int i = 0; i < basliklar.size(); ++i)
-        m_secim.liste()->setHeaderData(i, Qt::Horizontal, basliklar.at(i));
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
     auto kartSecimi = [this] {

@@ -35,6 +35,9 @@ void PersonelSecimi::yukle(const QSqlDatabase &db)
         throw DbError::fromSqlError(m_kartlar.lastError(), m_kartlar.query().lastQuery());
     while (m_kartlar.canFetchMore())
         m_kartlar.fetchMore();
+    m_kartlar.setHeaderData(Kartno, Qt::Horizontal, QStringLiteral("Kart No"));
+    m_kartlar.setHeaderData(Adi, Qt::Horizontal, QStringLiteral("Adı"));
+    m_kartlar.setHeaderData(Soyadi, Qt::Horizontal, QStringLiteral("Soyadı"));
     setKosullar(m_kosullar);
 }
 

@@ -132,12 +132,10 @@ void TestAnaform::startConnected()
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 0);
 
     // Exit commands and the about box work; windows not built yet stay disabled.
-    for (const char *usable :
-         {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri", "Kapılar", "Ayarlar",
-          "Parametre Ayarları"})
+    for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri",
+                               "Kapılar", "Ayarlar", "Parametre Ayarları", "Personel", "Şirket Tanımları"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Personel", "Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım", "Güncelleme Modülü",
-                               "Şirket Tanımları"})
+    for (const char *notYet : {"Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım", "Güncelleme Modülü"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
