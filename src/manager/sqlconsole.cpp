@@ -127,16 +127,9 @@ void SqlConsoleWorker::run(quint64 serial, const QString &sql)
         fail(serial, error);
         return;
     }
-    if (m_console.m_stopSerial == serial) {
-        // The statement was stopped as it was ending on its own (a stopped sleep()
-        // returns a row instead of an error); it counts as stopped.
-        m_result = mysql_use_result(m_mysql);
-        endResult();
-        fail(serial, QString());
-        return;
-    }
     m_fields = int(mysql_field_count(m_mysql));
     if (m_fields == 0) {
+        // A statement that ended on its own has taken effect, stopped or not.
         Event e(Event::Done);
         e.outcome = Outcome::Changed;
         e.changed = qint64(mysql_affected_rows(m_mysql));
@@ -145,6 +138,12 @@ void SqlConsoleWorker::run(quint64 serial, const QString &sql)
         return;
     }
     m_result = mysql_use_result(m_mysql);
+    if (m_result && m_console.m_stopSerial == serial) {
+        // Stopped as it was ending (a stopped sleep() gives a row, not an error).
+        endResult();
+        fail(serial, QString());
+        return;
+    }
     if (!m_result) {
         fail(serial, QString::fromUtf8(mysql_error(m_mysql)));
         return;
