@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <mysql.h>
 
@@ -37,8 +38,8 @@ void killQuery(ConnectionParams params, qulonglong serverThread)
 
 } // namespace
 
-// Lives on the console's thread; every member runs there.
-class SqlConsoleWorker : public QObject
+// The console's connection and open result; lives and runs on the console's thread.
+class SqlConsoleWorker
 {
 public:
     SqlConsoleWorker(SqlConsole &console, const ConnectionParams &params)
@@ -126,16 +127,9 @@ void SqlConsoleWorker::run(quint64 serial, const QString &sql)
         fail(serial, error);
         return;
     }
-    if (m_console.m_stopSerial == serial) {
-        // The statement was stopped as it was ending on its own (a stopped sleep()
-        // returns a row instead of an error); it counts as stopped.
-        m_result = mysql_use_result(m_mysql);
-        endResult();
-        fail(serial, QString());
-        return;
-    }
     m_fields = int(mysql_field_count(m_mysql));
     if (m_fields == 0) {
+        // A statement that ended on its own has taken effect, stopped or not.
         Event e(Event::Done);
         e.outcome = Outcome::Changed;
         e.changed = qint64(mysql_affected_rows(m_mysql));
@@ -144,6 +138,12 @@ void SqlConsoleWorker::run(quint64 serial, const QString &sql)
         return;
     }
     m_result = mysql_use_result(m_mysql);
+    if (m_result && m_console.m_stopSerial == serial) {
+        // Stopped as it was ending (a stopped sleep() gives a row, not an error).
+        endResult();
+        fail(serial, QString());
+        return;
+    }
     if (!m_result) {
         fail(serial, QString::fromUtf8(mysql_error(m_mysql)));
         return;
@@ -207,24 +207,56 @@ SqlConsole::SqlConsole(const ConnectionParams &params, QObject *parent)
     : QObject(parent)
     , m_params(params)
     , m_model(new SqlResultModel(this))
-    , m_worker(new SqlConsoleWorker(*this, params))
 {
-    m_thread.setObjectName(QStringLiteral("SqlConsole"));
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
+    m_watch = m_wakeup.watch([this] { drain(); });
+    m_thread.start([this] { work(); });
 }
 
 SqlConsole::~SqlConsole()
 {
     if (m_running)
         killRunning(m_serial);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] {
-        w->close();
-        QThread::currentThread()->quit();
-    });
-    m_thread.wait();
-    delete m_worker;
+    send({Command::Quit});
+    m_thread.join();
     m_stopper.join();
+    m_watch.reset();
+}
+
+void SqlConsole::send(Command command)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(std::move(command));
+    }
+    m_commandArrived.notify_one();
+}
+
+void SqlConsole::work()
+{
+    SqlConsoleWorker worker(*this, m_params);
+    for (;;) {
+        Command c{Command::Quit};
+        {
+            std::unique_lock lock(m_mutex);
+            m_commandArrived.wait(lock, [this] { return !m_commands.empty(); });
+            c = std::move(m_commands.front());
+            m_commands.pop_front();
+        }
+        switch (c.kind) {
+        case Command::Run:
+            worker.run(c.serial, c.sql);
+            break;
+        case Command::Fetch:
+            worker.fetch(c.count);
+            break;
+        case Command::EndResult:
+            worker.endResult();
+            break;
+        case Command::Quit:
+            worker.close();
+            return;
+        }
+    }
 }
 
 void SqlConsole::run(const QString &sql)
@@ -235,8 +267,7 @@ void SqlConsole::run(const QString &sql)
     m_more = false;
     m_fetchPending = false;
     m_lastError.clear();
-    const quint64 serial = ++m_serial;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, serial, sql] { w->run(serial, sql); });
+    send({Command::Run, ++m_serial, sql});
 }
 
 void SqlConsole::stop()
@@ -270,7 +301,7 @@ void SqlConsole::endResult()
     if (!m_more)
         return;
     m_more = false;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->endResult(); });
+    send({Command::EndResult});
 }
 
 void SqlConsole::fetchMore()
@@ -278,7 +309,7 @@ void SqlConsole::fetchMore()
     if (!m_more || m_fetchPending || m_running)
         return;
     m_fetchPending = true;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->fetch(kBatch); });
+    send({Command::Fetch, 0, {}, kBatch});
 }
 
 void SqlConsole::fetchAll()
@@ -287,14 +318,12 @@ void SqlConsole::fetchAll()
     if (!m_more || m_running)
         return;
     m_fetchPending = true;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->fetch(-1); });
+    send({Command::Fetch, 0, {}, -1});
     {
-        QMutexLocker lock(&m_mutex);
-        auto ended = [this] {
+        std::unique_lock lock(m_mutex);
+        m_eventArrived.wait(lock, [this] {
             return std::any_of(m_events.cbegin(), m_events.cend(), [](const Event &e) { return e.atEnd; });
-        };
-        while (!ended())
-            m_arrived.wait(&m_mutex);
+        });
     }
     drain();
 }
@@ -302,18 +331,18 @@ void SqlConsole::fetchAll()
 void SqlConsole::post(Event event)
 {
     {
-        QMutexLocker lock(&m_mutex);
-        m_events.enqueue(std::move(event));
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
     }
-    m_arrived.wakeAll();
-    QMetaObject::invokeMethod(this, &SqlConsole::drain, Qt::QueuedConnection);
+    m_eventArrived.notify_all();
+    m_wakeup.signal();
 }
 
 void SqlConsole::drain()
 {
-    QQueue<Event> events;
+    std::deque<Event> events;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         events.swap(m_events);
     }
     for (Event &e : events) {

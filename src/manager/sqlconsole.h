@@ -1,17 +1,18 @@
 #pragma once
 
 #include "connectionparams.h"
+#include "wakeup.h"
 #include "worker.h"
 
 #include <QAbstractTableModel>
-#include <QMutex>
 #include <QObject>
-#include <QQueue>
 #include <QStringList>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 class SqlConsole;
 class SqlConsoleWorker;
@@ -125,6 +126,16 @@ private:
         qint64 changed = 0;
         QString error;
     };
+    // What the window asks of the worker, in order.
+    struct Command
+    {
+        enum Kind { Run, Fetch, EndResult, Quit } kind;
+        quint64 serial = 0;
+        QString sql = {};
+        int count = 0;
+    };
+    void send(Command command);
+    void work();            // the worker's thread
     void post(Event event); // on the worker's thread
     void drain();
     void killRunning(quint64 serial);
@@ -139,15 +150,19 @@ private:
     QString m_lastError;
     quint64 m_serial = 0;
 
-    // Shared with the worker's thread.
-    QMutex m_mutex;
-    QWaitCondition m_arrived;
-    QQueue<Event> m_events;
+    // Shared with the worker's thread: commands and events under one lock, the UI
+    // thread woken for events.
+    std::mutex m_mutex;
+    std::condition_variable m_commandArrived;
+    std::condition_variable m_eventArrived;
+    std::deque<Command> m_commands;
+    std::deque<Event> m_events;
+    Wakeup m_wakeup;
+    std::unique_ptr<QSocketNotifier> m_watch;
     std::atomic<quint64> m_runningSerial{0}; // the run on the server now, 0 none
     std::atomic<quint64> m_stopSerial{0};    // the run stop() was asked for
     std::atomic<qulonglong> m_serverThread{0};
 
-    SqlConsoleWorker *m_worker;
-    QThread m_thread;
     Worker m_stopper; // the KILL, on a thread of its own, as the server may be slow to answer
+    Worker m_thread;  // last: joined before the members it uses go
 };

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void blankTextRunsNothing();
     void f9RunsTheSelection();
     void stopWhileTheWindowAnswers();
+    void closingEndsAnOpenResult();
     void historyKeys();
     void sqlFiles();
     void exportsEveryRow_data();
@@ -211,6 +212,25 @@ void TestSqlForm::stopWhileTheWindowAnswers()
     QCOMPARE(message(), QStringLiteral("Sorgu durduruldu."));
     QVERIFY(m_form->calistir()->isEnabled());
     QVERIFY(!m_form->durdurKomutu()->isEnabled());
+}
+
+void TestSqlForm::closingEndsAnOpenResult()
+{
+    auto onServer = [this] {
+        return m_db.session()
+            .select(QStringLiteral("select count(*) from information_schema.processlist where info like 'select seq%'"))
+            .value(0, 0)
+            .toInt();
+    };
+    run(QStringLiteral("select seq from seq_1_to_2000000"));
+    QVERIFY(m_form->console().moreRows());
+    QCOMPARE(onServer(), 1);
+    QVERIFY(m_form->durdurKomutu()->isEnabled());
+    // A console left open with a result must not hold the server's statement.
+    m_form->hide();
+    QVERIFY(!m_form->console().moreRows());
+    QTRY_COMPARE(onServer(), 0);
+    QCOMPARE(m_form->sonucGrid()->model()->rowCount(), SqlConsole::kBatch);
 }
 
 void TestSqlForm::historyKeys()
