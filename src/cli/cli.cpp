@@ -25,6 +25,16 @@ IniFile settings()
     return IniFile(ProgramFolder::file(QStringLiteral("sorvani.ini")));
 }
 
+std::optional<Ayarlar> readSettings()
+{
+    try {
+        return Ayarlar::read(settings());
+    } catch (const SettingsError &e) {
+        fail(QStringLiteral("sorvani.ini: %1").arg(e.message()));
+        return std::nullopt;
+    }
+}
+
 QSqlDatabase connect(const ConnectionParams &params, const QString &connectionName)
 {
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ayarlar.h"
 #include "connectionparams.h"
 #include "inifile.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QTextStream;
 
@@ -29,6 +31,8 @@ QTextStream &err();
 
 // "sorvani.ini" of the program folder.
 IniFile settings();
+// Its settings; on a value that is no number, says which and gives nothing.
+std::optional<Ayarlar> readSettings();
 // The connection of section `login`, opened under the given name; on failure prints
 // which server and what it answered, and returns an invalid database.
 QSqlDatabase connect(const ConnectionParams &params, const QString &connectionName = QStringLiteral("cli"));

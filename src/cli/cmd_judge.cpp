@@ -43,12 +43,10 @@ int judge(const char *name, const QStringList &arguments, bool explain)
         clock = std::make_unique<FixedClock>(when);
     }
 
-    Ayarlar ayarlar;
-    try {
-        ayarlar = Ayarlar::read(settings());
-    } catch (const SettingsError &e) {
-        return fail(QStringLiteral("sorvani.ini: %1").arg(e.message()));
-    }
+    const std::optional<Ayarlar> okunan = readSettings();
+    if (!okunan)
+        return 1;
+    const Ayarlar &ayarlar = *okunan;
     QSqlDatabase db = connect(ayarlar.login);
     if (!db.isValid())
         return 1;

@@ -69,12 +69,10 @@ int runPlan(const QStringList &arguments)
                                    "(e.g. 1,1,1,1,1,2,), not \"%1\"")
                         .arg(week));
 
-    Ayarlar ayarlar;
-    try {
-        ayarlar = Ayarlar::read(settings());
-    } catch (const SettingsError &e) {
-        return fail(QStringLiteral("sorvani.ini: %1").arg(e.message()));
-    }
+    const std::optional<Ayarlar> okunan = readSettings();
+    if (!okunan)
+        return 1;
+    const Ayarlar &ayarlar = *okunan;
     QSqlDatabase db = connect(ayarlar.login);
     if (!db.isValid())
         return 1;

@@ -63,9 +63,9 @@ int runInit(const QStringList &)
             return 1;
         SqlSession s(db);
         db = QSqlDatabase();
-        const SqlRows existing = s.select(
-            QStringLiteral("select schema_name from information_schema.schemata where schema_name=%1")
-                .arg(sql::quote(params.database)));
+        const SqlRows existing
+            = s.select(QStringLiteral("select schema_name from information_schema.schemata where schema_name=%1")
+                           .arg(sql::quote(params.database)));
         if (existing.isEmpty()) {
             s.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
                        .arg(sql::identifier(params.database)));
