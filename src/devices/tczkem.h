@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 
-
 // The terminal control over the project's terminal protocol (docs/terminal-protocol.md): on TCP
 // for ConnectNetwork, on a serial port for ConnectSerial.
 //
@@ -15,7 +14,7 @@
 // std::thread running its own Qt event loop), started by the first connect; it reads all the
 // time, so passes arrive whether or not a call is running. An operation may be called from any
 // thread: it takes the instance's call mutex for its whole length (so calls from the connection
-// worker, the display workers and the UI thread run one after another), puts its request in
+// worker, the command queues and the UI thread run one after another), puts its request in
 // the state both sides share under one std::mutex, wakes the I/O thread and waits on a
 // condition variable for the answer or the time-out. No Qt object is used by two threads: the
 // threads wake each other only through eventfd counters watched by socket notifiers, one for

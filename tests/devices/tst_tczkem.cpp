@@ -459,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(passes.extended.first().text, QStringLiteral("2"));
     }
 
-    // The connection worker probes while display workers drive the terminal: every call is
+    // The connection worker probes while command queues drive the terminal: every call is
     // answered, none is lost or mixed up, and passes keep arriving meanwhile.
     void severalThreadsAtOnce()
     {

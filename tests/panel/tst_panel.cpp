@@ -327,7 +327,7 @@ private Q_SLOTS:
         QTRY_COMPARE(o.durum(1), 1);
         QTRY_COMPARE(o.durum(2), 1);
         QTRY_COMPARE(o.durum(4), 2);
-        QVERIFY(a->swipe(QStringLiteral("504"))); // a display worker still running when closing begins
+        QVERIFY(a->swipe(QStringLiteral("504"))); // a verdict still being shown when closing begins
         QTRY_VERIFY(a->activity().contains(QStringLiteral("door-open 7")));
 
         QSignalSpy ilerleme(panel.get(), &Panel::kapanisIlerledi);
