@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "dberror.h"
 #include "deductionreport.h"
+#include "sqlliteral.h"
 #include "sqlsession.h"
 
 #include <QRegularExpression>
@@ -64,8 +65,8 @@ int runDeductions(const QStringList &arguments)
     const DeductionSettings deductionSettings{ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0};
     QVector<PersonDeduction> results;
     try {
-        results
-            = rebuildDeductions(session, deductionSettings, listed ? idListesi(ids) : QStringLiteral("Tümü"), from, to);
+        results = rebuildDeductions(session, deductionSettings, listed ? sql::valueList(ids) : QStringLiteral("Tümü"),
+                                    from, to);
     } catch (const DbError &e) {
         return fail(QStringLiteral("%1: %2").arg(ayarlar.login.describe(), e.text()));
     } catch (const DeductionsBusy &) {

@@ -8,14 +8,29 @@ QString escape(const QString &value)
     out.reserve(value.size() + 8);
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case 0: out += QLatin1String("\\0"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case 0x1a: out += QLatin1String("\\Z"); break;
-        default: out += c;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\'':
+            out += QLatin1String("\\'");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case 0x1a:
+            out += QLatin1String("\\Z");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -29,6 +44,17 @@ QString quote(const QString &value)
 QString quote(qint64 value)
 {
     return QLatin1Char('"') + QString::number(value) + QLatin1Char('"');
+}
+
+QString valueList(const QStringList &values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("(\"\")");
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (const QString &v : values)
+        quoted << quote(v);
+    return QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString identifier(const QString &name)

@@ -296,14 +296,6 @@ QVector<TPersonelItem> readPersonnel(SqlSession &session, const QString &selecti
     return persons;
 }
 
-QString idListesi(const QStringList &ids)
-{
-    QStringList quoted;
-    for (const QString &id : ids)
-        quoted << sql::quote(id);
-    return QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 DeductionComputation::DeductionComputation(SqlSession &session, const DeductionSettings &settings)
     : m_session(session)
     , m_settings(settings)

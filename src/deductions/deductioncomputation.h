@@ -23,8 +23,6 @@ struct TPersonelItem
 // list of ids in double quotes such as ("4","7","12") (the personnel selection's
 // `idlistesi`).
 QVector<TPersonelItem> readPersonnel(SqlSession &session, const QString &selection);
-// The `idlistesi` form of a list of ids.
-QString idListesi(const QStringList &ids);
 
 // The deduction computation over one connection, writing result rows to `hesapsonuc`
 // and totals on the card. The report variant (HesapGunluk, HesapKisi) writes the

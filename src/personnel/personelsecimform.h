@@ -1,6 +1,7 @@
 #pragma once
 
 #include "personelsecimi.h"
+#include "sqlliteral.h"
 
 #include <QDialog>
 
@@ -49,7 +50,7 @@ private:
 
     Tdatalar &m_datalar;
     PersonelSecimi m_secim;
-    SecimSonucu m_sonuc{degerListesi({}), degerListesi({})};
+    SecimSonucu m_sonuc{sql::valueList({}), sql::valueList({})};
     QTableView *m_grid;
     QComboBox *m_kartindan;
     QComboBox *m_kartina;

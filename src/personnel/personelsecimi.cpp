@@ -8,17 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QString degerListesi(const QStringList &degerler)
-{
-    if (degerler.isEmpty())
-        return QStringLiteral("(\"\")");
-    QStringList quoted;
-    quoted.reserve(degerler.size());
-    for (const QString &d : degerler)
-        quoted << sql::quote(d);
-    return QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 PersonelSecimi::PersonelSecimi(QObject *parent)
     : QObject(parent)
     , m_filtre(new SatirFiltresi(this))
@@ -94,7 +83,7 @@ SecimSonucu PersonelSecimi::sonuc(const QList<int> &seciliSatirlar)
         idler << m_filtre->index(satir, Id).data().toString();
         kartnolar << m_filtre->index(satir, Kartno).data().toString();
     }
-    return {degerListesi(idler), degerListesi(kartnolar)};
+    return {sql::valueList(idler), sql::valueList(kartnolar)};
 }
 
 QStringList PersonelSecimi::kartnolar() const

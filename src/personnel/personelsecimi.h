@@ -5,11 +5,6 @@
 
 class SatirFiltresi;
 
-// The SQL value list that callers place after `in`: ("4","7","12"), ("") for none;
-// each value quoted as every SQL literal is, so a card number holding a quote cannot
-// break the caller's statement.
-QString degerListesi(const QStringList &degerler);
-
 // The selection's filter: a card-number range (compared as text, character by
 // character, used only when both ends are given) and, per code, the ticked values
 // (none ticked: any value).

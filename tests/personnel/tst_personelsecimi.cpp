@@ -1,6 +1,7 @@
 #include "personelfixture.h"
 #include "personelsecimi.h"
 #include "satirfiltresi.h"
+#include "sqlliteral.h"
 #include "testdatabase.h"
 
 #include <QtTest>
@@ -50,7 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, degerler);
         QFETCH(QString, liste);
-        QCOMPARE(::degerListesi(degerler), liste);
+        QCOMPARE(sql::valueList(degerler), liste);
         // The list is one the server reads back as the same values.
         const SqlRows r = m_db.session().select(QStringLiteral("select kartno from personel_kartlari where kartno "
                                                                "in %1 order by kartno")
