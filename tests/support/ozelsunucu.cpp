@@ -31,7 +31,7 @@ OzelSunucu::OzelSunucu()
     QFile cnf(m_dir.filePath(QStringLiteral("my.cnf")));
     if (!cnf.open(QIODevice::WriteOnly))
         qFatal("my.cnf");
-    cnf.write(QStringLiteral("[mariadbd]\ndatadir=%1/data\nsocket=%1/s.sock\npid-file=%1/s.pid\nport=%2\n"
+    cnf.write(QStringLiteral("[mariadbd]\ndatadir=%1/data\nsocket=%1/s.sock\npid-file=%1/s.pid\nport=%2\ntmpdir=%1\n"
                              "bind-address=127.0.0.1\nskip-name-resolve\nskip-grant-tables\n"
                              "character-set-server=utf8mb4\ncollation-server=utf8mb4_turkish_ci\n"
                              "innodb_buffer_pool_size=32M\ninnodb_log_file_size=8M\nlog-error=%1/err.log\n")
