@@ -43,6 +43,14 @@ public:
     virtual int QueryScreenFlag(int machineNumber) = 0;
     virtual bool EndMessage(int value) = 0;
     virtual bool EndSession(int value) = 0;
+    // A terminal that numbers its passes keeps each one until the host acknowledges it:
+    // the host does so once the pass is recorded, or logged when it was refused for want
+    // of the database. Terminals that do not number their passes need nothing.
+    virtual bool AcknowledgePass(quint32 passNumber)
+    {
+        Q_UNUSED(passNumber);
+        return true;
+    }
 
 Q_SIGNALS:
     // A pass, with the enroll number as a number (below 0 when the terminal had no number).
@@ -51,6 +59,9 @@ Q_SIGNALS:
     // The same pass with the enroll number as the terminal wrote it.
     void OnAttTransactionEx(IZKEM *sender, const QString &enrollNumber, int isInValid, int attState, int verifyMethod,
                             int year, int month, int day, int hour, int minute, int second, int workCode);
+    // A pass of a terminal that numbers its passes, raised in place of the two above: the
+    // host acknowledges `passNumber` (AcknowledgePass) once it has dealt with the pass.
+    void OnNumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber);
 
 private:
     int m_machineNumber = 1;

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "hesapform.h"
+
 #include "anaform.h"
 #include "ayarlarform.h"
 #include "bolumform.h"
@@ -89,6 +91,7 @@ void Program::pencereleriOlustur()
     auto *gun = m_pencereler.ekle(new Tgunform(d, m_anaform));
     auto *planlama = m_pencereler.ekle(new Tplanlamaform(d, m_anaform));
     gun->setMolaform(m_pencereler.ekle(new Tmolaform(d, m_anaform)));
+    m_pencereler.ekle(new Thesapform(m_anaform));
     ayarlar->setPencereler(gun, planlama);
     m_pencereler.ekle(new TSQLform(d, m_anaform));
 }
