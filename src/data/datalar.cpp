@@ -169,6 +169,20 @@ void Tdatalar::createDataSets()
     m_SilinenPersonelTable = make("silinen_personel_kartlari", "kartno");
     m_harekettable = make("hareketler", "id");
 
+    // What the data layer refuses to store without a value, named as the user knows it.
+    const std::initializer_list<std::pair<const char *, const char *>> pencere = {{"tip", "Hesap Tipi"},
+                                                                                  {"basla", "Başla"},
+                                                                                  {"bitis", "Bitiş"},
+                                                                                  {"sure", "Süre"},
+                                                                                  {"giris_sayisi", "Giriş Sayısı"}};
+    for (DataSet *ds : {m_gundetaytable, m_ozeltable}) {
+        for (const auto &[column, label] : pencere)
+            ds->setRequired(QString::fromLatin1(column), QString::fromUtf8(label));
+    }
+    m_personeltable->setRequired(QStringLiteral("kartno"), QStringLiteral("kartno"));
+    for (DataSet *ds : {m_sirkettable, m_departmantable, m_bolumtable})
+        ds->setRequired(QStringLiteral("aciklama"), QStringLiteral("Açıklama"));
+
     m_plantable->setMaster(m_gruptable, QStringLiteral("grup_id"));
     m_gundetaytable->setMaster(m_guntable, QStringLiteral("gun_id"));
     m_molatable->setMaster(m_guntable, QStringLiteral("gun_id"));

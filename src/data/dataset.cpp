@@ -9,6 +9,7 @@
 DataSet::DataSet(const QString &table, const QSqlDatabase &db, QObject *parent)
     : QSqlTableModel(parent, db)
 {
+    setObjectName(table);
     setTable(table);
     setEditStrategy(QSqlTableModel::OnManualSubmit);
 }
@@ -143,8 +144,30 @@ bool DataSet::setData(const QModelIndex &index, const QVariant &value, int role)
     return ok;
 }
 
+void DataSet::setRequired(const QString &column, const QString &label)
+{
+    m_required.append({column, label});
+}
+
+void DataSet::checkRequired() const
+{
+    for (const auto &[column, label] : m_required) {
+        const int c = fieldIndex(column);
+        for (int row = 0; row < rowCount(); ++row) {
+            const QModelIndex i = index(row, c);
+            // A row already stored keeps what it has unless this column was changed.
+            if (!isDirty(i))
+                continue;
+            const QVariant v = data(i, Qt::EditRole);
+            if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+                throw DbError(0, QStringLiteral("Field '%1' must have a value").arg(label));
+        }
+    }
+}
+
 void DataSet::post()
 {
+    checkRequired();
     if (!submitAll())
         throw DbError::fromSqlError(lastError());
     Q_EMIT afterPost();

@@ -34,6 +34,10 @@ public:
 
     // Appends a row (and makes it current); fills the master link.
     int append();
+    // A column that must have a value: post() refuses a new or changed row where it is
+    // empty (no value, or an empty text) with "Field '<label>' must have a value",
+    // keeping the changes.
+    void setRequired(const QString &column, const QString &label);
     // Sends every pending change; throws DbError, keeping the changes.
     void post();
     // Drops pending changes.
@@ -55,7 +59,9 @@ Q_SIGNALS:
 private:
     void followMaster();
     void select_();
+    void checkRequired() const;
 
+    QList<QPair<QString, QString>> m_required; // column, label
     QString m_sortColumn;
     QPointer<DataSet> m_master;
     QString m_detailColumn;

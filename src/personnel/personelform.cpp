@@ -345,10 +345,6 @@ void Tpersonelform::kaydet()
         m_grup->setFocus();
         return;
     }
-    // The card number is the key passes find the person by: the column's default
-    // (an empty text) is no card number.
-    if (m_kartlar->currentRow() >= 0 && m_kartlar->currentValue(QStringLiteral("kartno")).toString().isEmpty())
-        throw std::runtime_error("Field 'kartno' must have a value");
     m_kartlar->post();
 }
 

@@ -51,8 +51,6 @@ Tgunform::Tgunform(Tdatalar &datalar, QWidget *parent)
     s->sutun(QStringLiteral("giris_sayisi"), QStringLiteral("Giriş Sayısı"));
     m_pencereler->setBaslangic(
         [](DataSet &ds) { ds.setData(ds.index(ds.currentRow(), ds.fieldIndex(QStringLiteral("tip"))), 0); });
-    m_pencereler->setZorunlu({QStringLiteral("tip"), QStringLiteral("basla"), QStringLiteral("bitis"),
-                              QStringLiteral("sure"), QStringLiteral("giris_sayisi")});
     s->setUyari([pencereler](int row) { return KuralDenetimi::pencereler(sureler(pencereler)).value(row); });
     m_pencereler->sutunlariGoster();
 

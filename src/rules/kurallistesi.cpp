@@ -200,24 +200,6 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
         }
         m_komutlar->kaydet()->setEnabled(m_dataSet->hasPendingChanges());
     });
-    // "Kaydet" of this list: the columns that must have a value first.
-    QAction *listeKaydet = m_komutlar->kaydet();
-    m_kaydet = new QAction(listeKaydet->icon(), listeKaydet->text(), this);
-    m_kaydet->setEnabled(listeKaydet->isEnabled());
-    connect(listeKaydet, &QAction::changed, m_kaydet,
-            [this, listeKaydet] { m_kaydet->setEnabled(listeKaydet->isEnabled()); });
-    connect(m_kaydet, &QAction::triggered, this, [this, listeKaydet] {
-        const int row = m_dataSet->currentRow();
-        for (const QString &column : std::as_const(m_zorunlu)) {
-            const int c = m_dataSet->fieldIndex(column);
-            if (row >= 0 && m_dataSet->data(m_dataSet->index(row, c), Qt::EditRole).isNull()) {
-                Messages::error(window(), QStringLiteral("Field '%1' must have a value")
-                                              .arg(m_model->headerData(c, Qt::Horizontal).toString()));
-                return;
-            }
-        }
-        listeKaydet->trigger();
-    });
     connect(dataSet, &DataSet::afterInsert, this, [this] {
         m_yeni = true;
         if (m_baslangic)
@@ -237,8 +219,8 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
     m_dugmeler = qobject_cast<QHBoxLayout *>(bar->layout());
     for (QToolButton *b : bar->findChildren<QToolButton *>()) {
         QAction *eski = b->defaultAction();
-        if (eski == listeSil || eski == listeKaydet) {
-            b->setDefaultAction(eski == listeSil ? m_sil : m_kaydet);
+        if (eski == listeSil) {
+            b->setDefaultAction(m_sil);
             b->removeAction(eski); // a second action would make it a menu button
         }
     }
@@ -257,6 +239,11 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
     connect(dataSet, &QAbstractItemModel::dataChanged, this, &KuralListesi::uyarilariGuncelle);
     connect(dataSet, &QAbstractItemModel::rowsInserted, this, &KuralListesi::uyarilariGuncelle);
     connect(dataSet, &QAbstractItemModel::rowsRemoved, this, &KuralListesi::uyarilariGuncelle);
+}
+
+QAction *KuralListesi::kaydet() const
+{
+    return m_komutlar->kaydet();
 }
 
 void KuralListesi::sutunlariGoster()

@@ -82,7 +82,7 @@ public:
     QTableView *grid() const { return m_grid; }
     ListCommands *komutlar() const { return m_komutlar; }
     QAction *sil() const { return m_sil; }
-    QAction *kaydet() const { return m_kaydet; }
+    QAction *kaydet() const;
     // The row of buttons, for a window's own buttons beside the five.
     QHBoxLayout *dugmeler() const { return m_dugmeler; }
     QLabel *uyariSatiri() const { return m_uyariSatiri; }
@@ -90,9 +90,6 @@ public:
 
     // Set the new row's start values (after the master link is filled).
     void setBaslangic(std::function<void(DataSet &)> baslangic) { m_baslangic = std::move(baslangic); }
-    // Columns that must have a value: "Kaydet" refuses a row where one is empty, as
-    // the data layer always has, naming the column by its caption.
-    void setZorunlu(const QStringList &columns) { m_zorunlu = columns; }
     // Runs before the current stored row is deleted (a cascade).
     void setOnceSil(std::function<void()> onceSil) { m_onceSil = std::move(onceSil); }
     // Shows the columns the model names, fitted to the grid's width.
@@ -110,8 +107,6 @@ private:
     QTableView *m_grid;
     ListCommands *m_komutlar;
     QAction *m_sil;
-    QAction *m_kaydet;
-    QStringList m_zorunlu;
     QHBoxLayout *m_dugmeler;
     QLabel *m_uyariSatiri;
     std::function<void(DataSet &)> m_baslangic;

@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "database.h"
 #include "datalar.h"
+#include "dataset.h"
 #include "dberror.h"
 #include "inifile.h"
 #include "programfolder.h"
@@ -78,6 +79,67 @@ private Q_SLOTS:
         QCOMPARE(d->ayarlar().hareketSilLimit, 50);
         QCOMPARE(d->ayarlar().hareketSilSayi, 10);
         QCOMPARE(d->ayarlar().kotaAsimi, 1);
+    }
+
+    // The data layer refuses a row without the values it needs, whichever window
+    // stores it, and stores nothing.
+    void requiredColumnsRefuseEmptyRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("card without number") << "personel_kartlari"
+                                             << "kartno"
+                                             << "Field 'kartno' must have a value";
+        QTest::newRow("permission without start") << "ozel_plan"
+                                                  << "basla"
+                                                  << "Field 'Başla' must have a value";
+        QTest::newRow("permission without count") << "ozel_plan"
+                                                  << "giris_sayisi"
+                                                  << "Field 'Giriş Sayısı' must have a value";
+        QTest::newRow("window without kind") << "gun_detay"
+                                             << "tip"
+                                             << "Field 'Hesap Tipi' must have a value";
+        QTest::newRow("department without name") << "kodlar_bolum"
+                                                 << "aciklama"
+                                                 << "Field 'Açıklama' must have a value";
+        QTest::newRow("company without name") << "kodlar_sirket"
+                                              << "aciklama"
+                                              << "Field 'Açıklama' must have a value";
+    }
+
+    void requiredColumnsRefuseEmptyRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, empty);
+        QFETCH(QString, message);
+        auto d = start();
+        QVERIFY(d->isConnected());
+        DataSet *ds = d->findChild<DataSet *>(table);
+        QVERIFY(ds);
+        ds->open();
+        const int row = ds->append();
+        const QHash<QString, QVariant> values
+            = {{"kartno", "00042"},   {"adi", "Ad"},        {"tip", 1},          {"basla", "09:00:00"},
+               {"bitis", "10:00:00"}, {"sure", "00:10:00"}, {"giris_sayisi", 2}, {"aciklama", "Üretim"}};
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const int c = ds->fieldIndex(it.key());
+            if (c >= 0)
+                ds->setData(ds->index(row, c), it.key() == empty ? QVariant(QString()) : it.value());
+        }
+        if (empty != QLatin1String("kartno") && empty != QLatin1String("aciklama"))
+            ds->setData(ds->index(row, ds->fieldIndex(empty)), QVariant());
+        try {
+            ds->post();
+            QFAIL("stored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), message);
+        }
+        QVERIFY(ds->hasPendingChanges());
+        QCOMPARE(s().select(QStringLiteral("select count(*) from %1").arg(table)).value(0, 0).toInt(), 0);
+        ds->setData(ds->index(row, ds->fieldIndex(empty)), values.value(empty));
+        ds->post();
+        QCOMPARE(s().select(QStringLiteral("select count(*) from %1").arg(table)).value(0, 0).toInt(), 1);
     }
 
     void failuresStopTheStartUp_data()
