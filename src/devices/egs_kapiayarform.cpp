@@ -3,16 +3,14 @@
 #include "command.h"
 #include "datalar.h"
 #include "dataset.h"
+#include "hesapform.h"
 #include "messages.h"
 #include "serialportname.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
-#include <QDialog>
-#include <QLabel>
 #include <QPushButton>
 #include <QSqlRecord>
-#include <QVBoxLayout>
 
 Tegs_kapiayarform::Tegs_kapiayarform(Tdatalar &datalar, const Clock &clock, QWidget *parent)
     : KapiFormu(datalar, clock, parent)
@@ -49,7 +47,7 @@ void Tegs_kapiayarform::Timer1Timer()
     if (!m_sira.running())
         m_tik.stop();
     if (r == EgsSequencer::TickResult::PortFailed) {
-        delete m_adresleniyor;
+        adreslemeBitti();
         Messages::warning(this, QStringLiteral("Comportu kullanan başka bir program açık olabilir yada Sorvani.ini "
                                                "dosyasında yanlış comport seçilmiş olabilir."));
     }
@@ -129,7 +127,7 @@ void Tegs_kapiayarform::olay(const EgsSequencer::Event &e)
         Messages::warning(
             this,
             QStringLiteral("Otomatik Adresleme sonucunda %1 adet cihaz bulunmuştur. ").arg(m_sira.terminalCount()));
-        delete m_adresleniyor;
+        adreslemeBitti();
         break;
     case EgsSequencer::Event::None:
         break;
@@ -145,13 +143,20 @@ void Tegs_kapiayarform::otoadresbutonClick()
     m_datalar.isci().exec(QStringLiteral("truncate cihazlar"));
     m_cihazlar->refresh();
     // Shown while the terminals answer; the ticks and the port go on meanwhile.
-    delete m_adresleniyor;
-    m_adresleniyor = new QDialog(this);
-    m_adresleniyor->setWindowTitle(QStringLiteral("Cihazlar adresleniyor"));
-    m_adresleniyor->setAttribute(Qt::WA_DeleteOnClose);
-    auto *duzen = new QVBoxLayout(m_adresleniyor);
-    duzen->addWidget(new QLabel(QStringLiteral("Cihazlar adresleniyor"), m_adresleniyor));
-    m_adresleniyor->open();
+    if (!m_hesapform)
+        m_hesapform = new Thesapform(this);
+    m_hesapform->bekle(QStringLiteral("Cihazlar adresleniyor"));
+}
+
+void Tegs_kapiayarform::setHesapform(Thesapform *hesapform)
+{
+    m_hesapform = hesapform;
+}
+
+void Tegs_kapiayarform::adreslemeBitti()
+{
+    if (m_hesapform)
+        m_hesapform->bitir();
 }
 
 void Tegs_kapiayarform::cihazagonder(int cihazno, int gecisdurum)

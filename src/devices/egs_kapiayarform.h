@@ -7,7 +7,7 @@
 #include <QSerialPort>
 #include <QTimer>
 
-class QDialog;
+class Thesapform;
 class QPushButton;
 
 // The door window of the EGS bus: numbers the terminals on the bus ("Otomatik Adresle"),
@@ -28,6 +28,9 @@ public:
     void otoadresbutonClick();
     const EgsSequencer &sira() const { return m_sira; }
     QPushButton *otoadresButonu() const { return m_otoadres; }
+    // The program's progress window, shown while the terminals answer their addressing;
+    // without one the window makes its own.
+    void setHesapform(Thesapform *hesapform);
     // The tick, shortened by tests; the sequence stays the same.
     void setTikAraligi(int ms) { m_tik.setInterval(ms); }
 
@@ -40,6 +43,7 @@ private:
     void ComPortRxChar();
     void dsrDenetle();
     void olay(const EgsSequencer::Event &e);
+    void adreslemeBitti();
 
     QSerialPort m_port;
     QTimer m_tik;
@@ -48,5 +52,5 @@ private:
     EgsSequencer m_sira;
     EgsFramer m_cerceveler;
     QPushButton *m_otoadres;
-    QPointer<QDialog> m_adresleniyor;
+    QPointer<Thesapform> m_hesapform;
 };

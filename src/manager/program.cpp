@@ -105,7 +105,8 @@ void Program::kapiFormunuOlustur()
         m_pencereler.ekleKapi(new Tkapiayarform(d, m_clock, m_anaform));
         break;
     case 1:
-        m_pencereler.ekleKapi(new Tegs_kapiayarform(d, m_clock, m_anaform));
+        m_pencereler.ekleKapi(new Tegs_kapiayarform(d, m_clock, m_anaform))
+            ->setHesapform(m_pencereler.get<Thesapform>());
         break;
     case 2:
         m_pencereler.ekleKapi(new Tmw_kapiayarform(d, m_clock, m_anaform));

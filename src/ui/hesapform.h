@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -21,6 +22,9 @@ public:
     // Shows the window centred on its parent, the bar at 0 of `toplam` (hidden when
     // `toplam` is below 0), "İptal" only when the run can stop.
     void baslat(const QString &baslik, int toplam, bool iptalEdilebilir = false);
+    // Shows the window modally with its bar hidden and the caption as its text, for a
+    // run that events drive while it is shown (terminals answering their addressing).
+    void bekle(const QString &baslik);
     // Moves the bar and lets the window answer (paint, "İptal") before the next step.
     void ilerle(int konum);
     bool iptalEdildi() const { return m_iptal; }
@@ -32,8 +36,10 @@ protected:
     void reject() override;
 
 private:
+    QLabel *m_metin;
     QProgressBar *m_bar;
     QPushButton *m_iptalDugmesi;
     bool m_iptal = false;
     bool m_calisiyor = false;
+    bool m_iptalEdilebilir = false;
 };
