@@ -1,6 +1,6 @@
+#include "komutsatiri.h"
 #include "testdatabase.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // `sorvani explain` beside `sorvani judge`: the same first line, and nothing written.
@@ -12,12 +12,10 @@ private:
 
     QStringList run(const QStringList &args, int *status = nullptr)
     {
-        QProcess p;
-        p.start(QStringLiteral(SORVANI_CLI), args);
-        p.waitForFinished(60000);
+        const KomutSonucu r = sorvani(args);
         if (status)
-            *status = p.exitCode();
-        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            *status = r.status;
+        return r.lines();
     }
     int written()
     {

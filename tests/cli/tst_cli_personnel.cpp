@@ -1,7 +1,7 @@
+#include "komutsatiri.h"
 #include "sqlsession.h"
 #include "testdatabase.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // `sorvani personnel archive|restore|purge ID` as a user runs it.
@@ -11,20 +11,7 @@ class TestCliPersonnel : public QObject
 private:
     TestDatabase m_db;
 
-    struct Result
-    {
-        int status;
-        QString out;
-        QString err;
-    };
-    static Result run(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("personnel")} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    static KomutSonucu run(const QStringList &args) { return sorvani(QStringList{QStringLiteral("personnel")} + args); }
 
 private Q_SLOTS:
     void initTestCase() { m_db.writeSettings(); }
@@ -73,7 +60,7 @@ private Q_SLOTS:
         for (const auto &step : steps) {
             if (!step.sql.isEmpty())
                 s.exec(step.sql);
-            const Result r = run(step.args);
+            const KomutSonucu r = run(step.args);
             const QByteArray where = step.args.join(QLatin1Char(' ')).toUtf8();
             QVERIFY2(r.status == step.status, where.constData());
             QVERIFY2(r.out == step.out, qPrintable(where + ": " + r.out));

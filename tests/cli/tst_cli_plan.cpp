@@ -1,6 +1,6 @@
+#include "komutsatiri.h"
 #include "testdatabase.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // `sorvani plan generate` as a user runs it.
@@ -10,19 +10,9 @@ class TestCliPlan : public QObject
 private:
     TestDatabase m_db;
 
-    struct Result
+    KomutSonucu run(const QStringList &args)
     {
-        int status;
-        QString out;
-        QString err;
-    };
-    Result run(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("plan"), QStringLiteral("generate")} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return sorvani(QStringList{QStringLiteral("plan"), QStringLiteral("generate")} + args);
     }
 
 private Q_SLOTS:
@@ -35,7 +25,8 @@ private Q_SLOTS:
 
     void writesTheWeek()
     {
-        const Result r = run({"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "1,1,1,1,1,2,"});
+        const KomutSonucu r
+            = run({"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "1,1,1,1,1,2,"});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("7 plan rows written\n"));
         const SqlRows rows = m_db.session().select(
@@ -65,7 +56,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, message);
-        const Result r = run(args);
+        const KomutSonucu r = run(args);
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(m_db.session().select(QStringLiteral("select count(*) from plan")).value(0, 0).toInt(), 0);

@@ -1,9 +1,9 @@
+#include "komutsatiri.h"
 #include "schema.h"
 #include "sqlsession.h"
 #include "statementkiller.h"
 #include "testdatabase.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // `sorvani init` and `sorvani upgrade` as a user runs them.
@@ -11,19 +11,7 @@ class TestCliSchema : public QObject
 {
     Q_OBJECT
 private:
-    struct Result
-    {
-        int status;
-        QString out;
-        QString err;
-    };
-    Result run(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(SORVANI_CLI), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    KomutSonucu run(const QStringList &args) { return sorvani(args); }
 
 private Q_SLOTS:
     void initCreatesTheDatabaseOnceAndUpgradeReports()
@@ -32,7 +20,7 @@ private Q_SLOTS:
         ConnectionParams p = db.params();
         p.database = db.name() + QStringLiteral("_new");
         db.writeSettings(p, {});
-        Result r = run({QStringLiteral("init")});
+        KomutSonucu r = run({QStringLiteral("init")});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.contains(QStringLiteral("created at schema 5.2.0.10")));
         r = run({QStringLiteral("init")});
@@ -42,8 +30,8 @@ private Q_SLOTS:
         db.session().exec(QStringLiteral("update `%1`.version set v4=\"7\"").arg(p.database));
         r = run({QStringLiteral("upgrade")});
         QCOMPARE(r.status, 0);
-        QVERIFY2(r.out.contains(QStringLiteral("version before: 5.2.0.7\nversion after: 5.2.0.10\nbackup: ") + db.folder()
-                                + QStringLiteral("update_oncesi_") + p.database),
+        QVERIFY2(r.out.contains(QStringLiteral("version before: 5.2.0.7\nversion after: 5.2.0.10\nbackup: ")
+                                + db.folder() + QStringLiteral("update_oncesi_") + p.database),
                  qPrintable(r.out));
         db.session().exec(QStringLiteral("drop database `%1`").arg(p.database));
     }
@@ -77,7 +65,7 @@ private Q_SLOTS:
             db.session().exec(QStringLiteral("insert into silinen_personel_kartlari (id, kartno) values (7, \"K7\")"));
         }
         db.writeSettings();
-        Result r = run({command});
+        KomutSonucu r = run({command});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.contains(expected), qPrintable(r.out + r.err));
         QVERIFY(Schema::hasMainTables(db.session()));
@@ -116,7 +104,7 @@ private Q_SLOTS:
         db.writeSettings();
         const QStringList v = stored.split(QLatin1Char('.'));
         db.session().exec(QStringLiteral("update version set v1=%1, v2=%2, v3=%3, v4=%4").arg(v[0], v[1], v[2], v[3]));
-        Result r;
+        KomutSonucu r;
         if (kill) {
             // The step's key is missing, so its statement waits for the killer's lock.
             db.session().exec(QStringLiteral("alter table personel_giriscikis drop key kapi"));
@@ -144,10 +132,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("init, wrong password") << "init" << "password" << "Access denied";
-        QTest::newRow("upgrade, wrong password") << "upgrade" << "password" << "Access denied";
-        QTest::newRow("init, no server") << "init" << "port" << "127.0.0.1:1";
-        QTest::newRow("upgrade, unknown database") << "upgrade" << "database" << "Unknown database";
+        QTest::newRow("init, wrong password") << "init"
+                                              << "password"
+                                              << "Access denied";
+        QTest::newRow("upgrade, wrong password") << "upgrade"
+                                                 << "password"
+                                                 << "Access denied";
+        QTest::newRow("init, no server") << "init"
+                                         << "port"
+                                         << "127.0.0.1:1";
+        QTest::newRow("upgrade, unknown database") << "upgrade"
+                                                   << "database"
+                                                   << "Unknown database";
     }
 
     void badConnectionsSayWhichServerAndWhat()
@@ -164,7 +160,7 @@ private Q_SLOTS:
         else
             p.database = QStringLiteral("no_such_database_x");
         db.writeSettings(p, {});
-        const Result r = run({command});
+        const KomutSonucu r = run({command});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(expected), qPrintable(r.err));
         QVERIFY(!db.session().select(QStringLiteral("show tables")).size()); // nothing created
