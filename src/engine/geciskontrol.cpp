@@ -55,6 +55,8 @@ public:
                 = OnBilgi::oku(m_s, {m_tamKart, m_kart, m_cihazno, m_tarih, m_saatMetni, m_o.settings.kapiKontrol});
             if (m_o.kuru && m_o.kayitSiniri > 0)
                 m_onBilgi.ziyaretleriKes(m_o.kayitSiniri);
+            if (m_o.kuru && m_o.gecmis)
+                m_onBilgi.ziyaretleriGeriAl(m_simdi);
         }
         const SqlRows sahip = sec(GecisSql::kartSahibi(m_tamKart));
         if (m_o.form == ProgramForm::Panel && sahip.failed() && sahip.errorNumber() >= 1)

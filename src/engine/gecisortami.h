@@ -39,6 +39,10 @@ struct GecisOrtami
     // In a dry run, entry/exit records numbered from here on are left out (a pass
     // judged again as of its time does not see its own record or later ones).
     qint64 kayitSiniri = 0; // 0: none
+    // In a dry run, the pass is one of the past, judged as of the clock: visits that
+    // entered later are left out, and an exit made since is undone (the visit is open
+    // again), so an exit asked about later finds the entry it closed.
+    bool gecmis = false;
     // Filled with the facts of the judgement, when given.
     GecisGerekcesi *gerekce = nullptr;
 };

@@ -212,3 +212,17 @@ void OnBilgi::ziyaretleriKes(qint64 sinir)
     if (m_ziyaretler)
         m_ziyaretler->removeIf([sinir](const QVariantList &r) { return r[0].toLongLong() >= sinir; });
 }
+
+void OnBilgi::ziyaretleriGeriAl(int simdi)
+{
+    if (!m_ziyaretler)
+        return;
+    m_ziyaretler->removeIf([simdi](const QVariantList &r) { return dakika(r[1]) > simdi; });
+    for (QVariantList &r : *m_ziyaretler) {
+        if (r[5].toInt() == 1 && dakika(r[2]) >= simdi) {
+            r[2] = dakikaMetni(0);
+            r[5] = 0;
+            r[7] = 0;
+        }
+    }
+}

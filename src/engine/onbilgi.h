@@ -48,6 +48,9 @@ public:
     void ziyaretKapandi(qint64 id, const QString &cikis);
     // Leaves out the visits numbered `sinir` and above.
     void ziyaretleriKes(qint64 sinir);
+    // As of minute `dakika` of the day: visits that entered later are left out, and a
+    // visit that left at or after it is open again.
+    void ziyaretleriGeriAl(int dakika);
 
 private:
     static bool parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag);

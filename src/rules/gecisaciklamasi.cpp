@@ -162,6 +162,7 @@ GecisAciklamasi hareketiAcikla(SqlSession &session, const EngineSettings &settin
     const FixedClock clock(zaman);
     GecisOrtami o(session, clock);
     o.settings = settings;
+    o.gecmis = true;
     o.kayitSiniri = gecisKaydi(session, kartno, zaman.date(), zaman.time(), gecisdurum, durummesaj);
     return GecisAcikla(o, kartno, cihazno);
 }

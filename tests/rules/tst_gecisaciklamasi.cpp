@@ -139,6 +139,17 @@ private Q_SLOTS:
         QVERIFY2(a.satirlar.contains(QStringLiteral("Kullanılan (bu geçişten önce): 1 giriş / 2 hak.")),
                  qPrintable(a.satirlar.join(u'\n')));
     }
+
+    // An exit asked about later finds the entry it closed, as it did then; what the
+    // person did after it does not count.
+    void anExitOfTheLogAsOfItsTime()
+    {
+        s().exec(QStringLiteral("delete from personel_giriscikis where giris_saat='11:00'"));
+        const GecisAciklamasi a
+            = hareketiAcikla(s(), {}, QStringLiteral("00001"), 2, QDateTime(QDate(2009, 6, 5), QTime(10, 10, 5)), 3, 7);
+        QCOMPARE(a.sonuc.gecisdurum, 3);
+        QCOMPARE(a.sonuc.durummesaj, 7);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGecisAciklamasi)
