@@ -1,4 +1,5 @@
 #include "anaform.h"
+#include "araclarform.h"
 #include "ayarlarform.h"
 #include "clock.h"
 #include "database.h"
@@ -594,7 +595,9 @@ void TestAnaform::windowsByTypeAndDoorWindow()
     QFETCH(QStringList, calls);
     Tanaform *form = start(settings);
 
-    // A command whose window is not built yet is disabled and says why.
+    // A command whose window is not there is disabled and says why.
+    m_program->pencereler().birak<Taraclarform>();
+    form->komutlariGuncelle();
     QAction *araclar = action(QStringLiteral("Araçlar"));
     QVERIFY(!araclar->isEnabled());
     QCOMPARE(araclar->toolTip(), QStringLiteral("Henüz hazır değil"));
