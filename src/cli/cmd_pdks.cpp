@@ -13,28 +13,17 @@ namespace cli {
 
 namespace {
 
-int transfer(const QStringList &args, const Ayarlar &ayarlar)
+int transfer(const Period &period, const Ayarlar &ayarlar, SqlSession &sorvani, PdksBaglantisi &pdks)
 {
-    const std::optional<Period> period = takePeriod(args);
-    if (!period)
-        return 1;
-    QSqlDatabase db = connect(ayarlar.login);
-    if (!db.isValid())
-        return 1;
-    SqlSession sorvani(db);
-    PdksBaglantisi pdks;
-    if (!pdks.baglan(ayarlar.pdks))
-        return fail(QStringLiteral("%1 (%2)").arg(PdksBaglantisi::kBaglantiYok, pdks.hata()));
-
     AktarimIstegi istek;
-    istek.tarihinden = period->from;
-    istek.tarihine = period->to;
+    istek.tarihinden = period.from;
+    istek.tarihine = period.to;
     istek.bordroAlani = ayarlar.bordroAlani;
     istek.aktarilacakGun = ayarlar.aktarilacakGun;
     istek.hesap = DeductionSettings{ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0};
     AktarimSonucu sonuc;
     try {
-        istek.idlistesi = period->listed ? sql::valueList(period->ids) : kesintiaktarimi::tumKartlar(sorvani).idlistesi;
+        istek.idlistesi = period.listed ? sql::valueList(period.ids) : kesintiaktarimi::tumKartlar(sorvani).idlistesi;
         sonuc = kesintileriAktar(sorvani, pdks.session(), istek);
     } catch (const PdksUyarisi &u) {
         return fail(u.metin());
@@ -56,17 +45,8 @@ int transfer(const QStringList &args, const Ayarlar &ayarlar)
     return 0;
 }
 
-int sync(const QStringList &args, const Ayarlar &ayarlar)
+int sync(SqlSession &sorvani, PdksBaglantisi &pdks)
 {
-    if (!args.isEmpty())
-        return fail(QStringLiteral("unexpected argument %1").arg(args.first()));
-    QSqlDatabase db = connect(ayarlar.login);
-    if (!db.isValid())
-        return 1;
-    SqlSession sorvani(db);
-    PdksBaglantisi pdks;
-    if (!pdks.baglan(ayarlar.pdks))
-        return fail(QStringLiteral("%1 (%2)").arg(PdksBaglantisi::kBaglantiYok, pdks.hata()));
     EsitlemeSonucu sonuc;
     auto report = [&] {
         for (const PdksKarti &k : std::as_const(sonuc.eklenenler))
@@ -92,10 +72,23 @@ int runPdks(const QStringList &arguments)
     const QString what = args.isEmpty() ? QString() : args.takeFirst();
     if (what != QLatin1String("transfer") && what != QLatin1String("sync"))
         return fail(QStringLiteral("pdks takes transfer or sync"));
+    const bool aktar = what == QLatin1String("transfer");
+    std::optional<Period> period;
+    if (aktar && !(period = takePeriod(args)))
+        return 1;
+    if (!aktar && !args.isEmpty())
+        return fail(QStringLiteral("unexpected argument %1").arg(args.first()));
     const std::optional<Ayarlar> ayarlar = readSettings();
     if (!ayarlar)
         return 1;
-    return what == QLatin1String("transfer") ? transfer(args, *ayarlar) : sync(args, *ayarlar);
+    QSqlDatabase db = connect(ayarlar->login);
+    if (!db.isValid())
+        return 1;
+    SqlSession sorvani(db);
+    PdksBaglantisi pdks;
+    if (!pdks.baglan(ayarlar->pdks))
+        return fail(QStringLiteral("%1 (%2)").arg(PdksBaglantisi::kBaglantiYok, pdks.hata()));
+    return aktar ? transfer(*period, *ayarlar, sorvani, pdks) : sync(sorvani, pdks);
 }
 
 } // namespace cli

@@ -1,8 +1,8 @@
+#include "clirun.h"
 #include "deductionfixture.h"
 #include "deductionreport.h"
 #include "testdatabase.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // `sorvani deductions`, run as a program against a test database.
@@ -12,21 +12,9 @@ class TestCmdDeductions : public QObject
 private:
     std::unique_ptr<TestDatabase> m_db;
 
-    struct Run
+    static CliRun run(const QStringList &args)
     {
-        int status = -1;
-        QString out;
-        QString err;
-    };
-
-    static Run run(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("deductions")} + args);
-        if (!p.waitForFinished(60000))
-            qFatal("sorvani deductions did not finish");
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return runCli(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("deductions")} + args);
     }
 
 private Q_SLOTS:
@@ -76,7 +64,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const Run r = run(args);
+        const CliRun r = run(args);
         QCOMPARE(r.out, out);
         QVERIFY2(r.err.contains(err), qPrintable(r.err));
         QCOMPARE(r.status, status);
@@ -93,7 +81,7 @@ private Q_SLOTS:
                       .arg(p.user, p.password, p.database)
                       .toUtf8());
         ini.close();
-        const Run r = run({"--from", "2026-03-02", "--to", "2026-03-02"});
+        const CliRun r = run({"--from", "2026-03-02", "--to", "2026-03-02"});
         m_db->writeSettings();
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(QStringLiteral("cannot connect")), qPrintable(r.err));
@@ -102,7 +90,7 @@ private Q_SLOTS:
     void refusedWhileAnotherRunIsGoingOn()
     {
         DeductionRunLock running(m_db->session());
-        const Run r = run({"--from", "2026-03-02", "--to", "2026-03-02"});
+        const CliRun r = run({"--from", "2026-03-02", "--to", "2026-03-02"});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(QStringLiteral("another deduction run")), qPrintable(r.err));
         QCOMPARE(r.out, QString());

@@ -134,9 +134,10 @@ void TestAnaform::startConnected()
 
     // Exit commands and the about box work; windows not built yet stay disabled.
     for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri",
-                               "Kapılar", "Ayarlar", "Parametre Ayarları", "Personel", "Şirket Tanımları"})
+                               "Kapılar", "Ayarlar", "Parametre Ayarları", "Personel", "Şirket Tanımları", "Araçlar",
+                               "Program Ayarları", "Kesintileri PDKS'ye Aktar", "Personelleri Eşitle"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım", "Güncelleme Modülü"})
+    for (const char *notYet : {"Raporlar", "Yardım", "Güncelleme Modülü"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 

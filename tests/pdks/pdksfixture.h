@@ -85,3 +85,24 @@ public:
 private:
     std::unique_ptr<TestDatabase> m_db;
 };
+
+// The two databases of a test program. The payroll one is made first: each test
+// database points the program folder at its own, and the settings belong to the
+// system's.
+class IkiVeritabani
+{
+protected:
+    std::unique_ptr<PdksFixture> m_pdks;
+    std::unique_ptr<TestDatabase> m_db;
+
+    void veritabanlariniAc()
+    {
+        m_pdks = std::make_unique<PdksFixture>();
+        m_db = std::make_unique<TestDatabase>();
+    }
+    void veritabanlariniKapat()
+    {
+        m_db.reset();
+        m_pdks.reset();
+    }
+};

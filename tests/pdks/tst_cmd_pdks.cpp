@@ -1,46 +1,23 @@
+#include "clirun.h"
 #include "deductionfixture.h"
 #include "kesintiaktarimi.h"
 #include "pdksfixture.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // `sorvani pdks`, run as a program against the two test databases.
-class TestCmdPdks : public QObject
+class TestCmdPdks : public QObject, public IkiVeritabani
 {
     Q_OBJECT
 private:
-    std::unique_ptr<PdksFixture> m_pdks;
-    std::unique_ptr<TestDatabase> m_db;
-
-    struct Run
+    static CliRun run(const QStringList &args)
     {
-        int status = -1;
-        QString out;
-        QString err;
-    };
-
-    static Run run(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("pdks")} + args);
-        if (!p.waitForFinished(60000))
-            qFatal("sorvani pdks did not finish");
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return runCli(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("pdks")} + args);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_pdks = std::make_unique<PdksFixture>();
-        m_db = std::make_unique<TestDatabase>();
-    }
-    void cleanupTestCase()
-    {
-        m_db.reset();
-        m_pdks.reset();
-    }
+    void initTestCase() { veritabanlariniAc(); }
+    void cleanupTestCase() { veritabanlariniKapat(); }
     void init()
     {
         m_db->clear();
@@ -73,8 +50,9 @@ private Q_SLOTS:
                                       "written\t00101\t10.00\n"
                                       "no PDKS card\t00102\n"
                                    << "";
+        // Nothing to write: payroll lacks the one card.
         QTest::newRow("listed cards") << "" << period + QStringList{"--ids", "2"} << 0
-                                      << "posting date 2010-02-28, payroll field 199, in one transaction\n"
+                                      << "posting date 2010-02-28, payroll field 199\n"
                                          "persons computed: 1\n"
                                          "no PDKS card\t00102\n"
                                       << "";
@@ -95,9 +73,9 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(QString, err);
         m_db->writeSettings(m_pdks->ayarlar(settings));
-        const Run r = run(args);
+        const CliRun r = run(args);
         QCOMPARE(r.out, out);
-        QVERIFY2(r.err.startsWith(err), qPrintable(r.err));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
         QCOMPARE(r.status, status);
         if (status != 0)
             QCOMPARE(m_pdks->avanslar(), QStringList{"501|2010-02-28|1.50|199"});
@@ -106,7 +84,7 @@ private Q_SLOTS:
     void sync()
     {
         m_db->writeSettings(m_pdks->ayarlar());
-        Run r = run({QStringLiteral("sync")});
+        CliRun r = run({QStringLiteral("sync")});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("added\t00109\tYusuf\tKorkmaz\ncards added: 1 of 2 PDKS cards\n"));
         r = run({QStringLiteral("sync")});

@@ -7,13 +7,10 @@
 
 // The deduction transfer against two databases on the test server: the system's and a
 // payroll one.
-class TestKesintiAktarimi : public QObject
+class TestKesintiAktarimi : public QObject, public IkiVeritabani
 {
     Q_OBJECT
 private:
-    std::unique_ptr<PdksFixture> m_pdks;
-    std::unique_ptr<TestDatabase> m_db;
-
     // The advances before a run (sorted as texts): the chosen persons' of 28 Feb 2010
     // under field 199, and some the run must leave alone.
     static QStringList sirali(QStringList l)
@@ -79,18 +76,8 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The payroll database first: each test database points the program folder at
-        // its own, and the settings belong to the system's.
-        m_pdks = std::make_unique<PdksFixture>();
-        m_db = std::make_unique<TestDatabase>();
-    }
-    void cleanupTestCase()
-    {
-        m_db.reset();
-        m_pdks.reset();
-    }
+    void initTestCase() { veritabanlariniAc(); }
+    void cleanupTestCase() { veritabanlariniKapat(); }
 
     void postingDate_data()
     {

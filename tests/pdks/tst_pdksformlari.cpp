@@ -17,12 +17,10 @@
 #include <QtTest>
 
 // The payroll settings window and the transfer window over the two test databases.
-class TestPdksFormlari : public QObject
+class TestPdksFormlari : public QObject, public IkiVeritabani
 {
     Q_OBJECT
 private:
-    std::unique_ptr<PdksFixture> m_pdks;
-    std::unique_ptr<TestDatabase> m_db;
     FormOrtami m_ortam;
     std::unique_ptr<Tdatalar> m_datalar;
     std::unique_ptr<IniFile> m_ini;
@@ -45,8 +43,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_pdks = std::make_unique<PdksFixture>();
-        m_db = std::make_unique<TestDatabase>();
+        veritabanlariniAc();
         m_pdks->bordro(150, "Yol Yardımı");
         m_pdks->bordro(199, "Tuvalet Süre Aşımı Kesintisi");
         m_pdks->bordro(200, "Avans");
@@ -55,8 +52,7 @@ private Q_SLOTS:
     {
         m_hesap.reset();
         m_datalar.reset();
-        m_db.reset();
-        m_pdks.reset();
+        veritabanlariniKapat();
     }
     void init() { Messages::takeShown(); }
 

@@ -6,13 +6,10 @@
 #include <QtTest>
 
 // The personnel synchronisation from a payroll database into the system's.
-class TestPersonelEsitleme : public QObject
+class TestPersonelEsitleme : public QObject, public IkiVeritabani
 {
     Q_OBJECT
 private:
-    std::unique_ptr<PdksFixture> m_pdks;
-    std::unique_ptr<TestDatabase> m_db;
-
     // "kartno adi soyadi" of every card, by card number.
     QStringList kartlar()
     {
@@ -26,16 +23,8 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_pdks = std::make_unique<PdksFixture>();
-        m_db = std::make_unique<TestDatabase>();
-    }
-    void cleanupTestCase()
-    {
-        m_db.reset();
-        m_pdks.reset();
-    }
+    void initTestCase() { veritabanlariniAc(); }
+    void cleanupTestCase() { veritabanlariniKapat(); }
     void init()
     {
         m_db->clear();
