@@ -25,10 +25,9 @@ Taraclarform::Taraclarform(QWidget *parent)
     duzen->addSpacing(8);
     duzen->addWidget(m_kapat);
     for (QPushButton *b : {m_kesinti, m_esitle, m_ayarlar, m_kapat}) {
-        b->setMinimumHeight(30);
+        b->setMinimumSize(240, 30);
         b->setAutoDefault(false);
     }
-    setMinimumWidth(280);
     duzen->setSizeConstraint(QLayout::SetFixedSize);
 
     auto baglan = [this](QPushButton *b, std::function<void()> Komutlar::*komut) {

@@ -53,9 +53,10 @@ Tpdksayarform::Tpdksayarform(Tdatalar &datalar, IniFile &ini, Thesapform *hesapf
     vf->addRow(QStringLiteral("    Parola"), m_parola);
     vf->addRow(QStringLiteral("    Veritbanı"), m_veritabani);
     auto *baglanSatiri = new QHBoxLayout;
-    baglanSatiri->addWidget(m_durum, 1);
+    baglanSatiri->addStretch();
     baglanSatiri->addWidget(m_baglan);
     vf->addRow(baglanSatiri);
+    vf->addRow(m_durum);
 
     auto *bordro = new QGroupBox(QStringLiteral("Kesintileri Aktarılacağı Bordro Alanı Seçimi"), this);
     auto *bf = new QFormLayout(bordro);
@@ -100,6 +101,7 @@ void Tpdksayarform::FormShow()
     // The day as the transfer takes it (a day above 31 is the 30th).
     m_gun->setValue(kesintiaktarimi::aktarilacakGun(a.aktarilacakGun));
     m_durum->clear();
+    m_durum->hide();
 }
 
 void Tpdksayarform::BitBtn1Click()
@@ -114,6 +116,7 @@ void Tpdksayarform::BitBtn1Click()
     if (!m_baglanti.baglan(p)) {
         // No message box: the line beside the button says why.
         m_durum->setText(QStringLiteral("Bağlantı kurulamadı: %1").arg(m_baglanti.hata()));
+        m_durum->show();
         return;
     }
     const int secili = m_bordro->currentData().toInt();
@@ -127,6 +130,7 @@ void Tpdksayarform::BitBtn1Click()
     m_bordro->setEnabled(true);
     m_gun->setEnabled(true);
     m_durum->setText(QStringLiteral("Bağlandı: %1").arg(p.describe()));
+    m_durum->show();
 }
 
 void Tpdksayarform::bordroSec(int id)
