@@ -1,3 +1,4 @@
+#include "dataset.h"
 #include "deductionfixture.h"
 #include "formortami.h"
 #include "hesapform.h"
@@ -160,10 +161,37 @@ private Q_SLOTS:
         QVERIFY2(kutular.first().contains(shown), qPrintable(kutular.first()));
         QVERIFY(form.isEnabled());
         QVERIFY(!m_hesap->isVisible());
+        if (done || refuse)
+            QCOMPARE(m_hesap->windowTitle(), QStringLiteral("Kesintiler Aktarılıyor..."));
         QCOMPARE(form.isVisible(), !done);
         QVERIFY(!ayar.baglanti().bagli());
         QCOMPARE(m_pdks->avanslar(), done ? QStringList{"501|2010-02-28|10.00|199"} : QStringList{});
         m_pdks->s().exec(QStringLiteral("drop trigger if exists reddet"));
+    }
+
+    // The synchronisation needs no window of its own: it runs with the settings'
+    // connection, shows its progress, and the personnel list shows the new cards.
+    void synchronise()
+    {
+        baslat();
+        m_db->clear();
+        m_pdks->s().exec(QStringLiteral("delete from personel_kartlari"));
+        m_pdks->kart(509, "00109", "Yusuf", "Korkmaz");
+        {
+            Tpdksayarform form(*m_datalar, *m_ini, m_hesap.get());
+            m_datalar->personeltable()->refresh();
+            QCOMPARE(m_datalar->personeltable()->rowCount(), 0);
+            QVERIFY(form.personelesitle(&form));
+            QCOMPARE(m_datalar->personeltable()->rowCount(), 1);
+            QCOMPARE(m_hesap->windowTitle(), QStringLiteral("Personeller PDKS ile eşitleniyor..."));
+            QVERIFY(!m_hesap->isVisible());
+            QVERIFY(!form.baglanti().bagli());
+            QVERIFY(Messages::takeShown().isEmpty());
+        }
+        baslat(QStringLiteral("database=no_such_payroll\n"));
+        Tpdksayarform kopuk(*m_datalar, *m_ini, m_hesap.get());
+        QVERIFY(!kopuk.personelesitle(&kopuk));
+        QCOMPARE(Messages::takeShown(), QStringList{PdksBaglantisi::kBaglantiYok});
     }
 };
 
