@@ -104,15 +104,22 @@ void Tpdksayarform::FormShow()
     m_durum->hide();
 }
 
-void Tpdksayarform::BitBtn1Click()
+ConnectionParams Tpdksayarform::girilenBaglanti() const
 {
-    m_bordro->setEnabled(false);
-    m_gun->setEnabled(false);
+    // The port is not in the window: the file's stays.
     ConnectionParams p = m_datalar.ayarlar().pdks;
     p.server = m_sunucu->text();
     p.user = m_kullanici->text();
     p.password = m_parola->text();
     p.database = m_veritabani->text();
+    return p;
+}
+
+void Tpdksayarform::BitBtn1Click()
+{
+    m_bordro->setEnabled(false);
+    m_gun->setEnabled(false);
+    const ConnectionParams p = girilenBaglanti();
     if (!m_baglanti.baglan(p)) {
         // No message box: the line beside the button says why.
         m_durum->setText(QStringLiteral("Bağlantı kurulamadı: %1").arg(m_baglanti.hata()));
@@ -153,11 +160,7 @@ void Tpdksayarform::BitBtn2Click()
 
 void Tpdksayarform::yaz()
 {
-    ConnectionParams p = m_datalar.ayarlar().pdks;
-    p.server = m_sunucu->text();
-    p.user = m_kullanici->text();
-    p.password = m_parola->text();
-    p.database = m_veritabani->text();
+    const ConnectionParams p = girilenBaglanti();
     Ayarlar a = m_datalar.ayarlar();
     if (!pdksAyarlariniYaz(m_ini, a, p, m_bordro->isEnabled(), m_bordro->currentData().toInt(), m_gun->value()))
         Messages::error(this, QStringLiteral("Ayarlar dosyası yazılamadı: %1").arg(m_ini.path()));

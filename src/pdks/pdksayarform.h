@@ -51,6 +51,7 @@ protected:
 private:
     void FormShow();
     void yaz();
+    ConnectionParams girilenBaglanti() const;
     void bordroSec(int id);
 
     Tdatalar &m_datalar;
