@@ -8,6 +8,22 @@
 
 #include <memory>
 
+// The three payroll tables with only the columns the system touches there.
+inline void pdksTablolari(SqlSession &s, const QString &engine)
+{
+    const QString tail = QStringLiteral(" ENGINE=%1 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_turkish_ci").arg(engine);
+    s.exec(QStringLiteral("CREATE TABLE personel_kartlari (id int NOT NULL auto_increment, kartno varchar(16) "
+                          "default NULL, adi varchar(20) default NULL, soyadi varchar(20) default NULL, "
+                          "PRIMARY KEY (id))")
+           + tail);
+    s.exec(QStringLiteral("CREATE TABLE kodlar_bordro (id int NOT NULL, aciklama varchar(50) NOT NULL default "
+                          "'', PRIMARY KEY (id))")
+           + tail);
+    s.exec(QStringLiteral("CREATE TABLE personel_avans (personel_id int NOT NULL default 0, tarih date default "
+                          "NULL, ucret float(12,2) default NULL, bordro_id int default NULL)")
+           + tail);
+}
+
 // A payroll database beside the system's: a second fresh database on the test server
 // with only the three tables and the columns the system touches there.
 class PdksFixture
@@ -25,18 +41,7 @@ public:
     void tablolar(const QString &engine)
     {
         m_db->dropAllTables();
-        const QString tail
-            = QStringLiteral(" ENGINE=%1 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_turkish_ci").arg(engine);
-        s().exec(QStringLiteral("CREATE TABLE personel_kartlari (id int NOT NULL auto_increment, kartno varchar(16) "
-                                "default NULL, adi varchar(20) default NULL, soyadi varchar(20) default NULL, "
-                                "PRIMARY KEY (id))")
-                 + tail);
-        s().exec(QStringLiteral("CREATE TABLE kodlar_bordro (id int NOT NULL, aciklama varchar(50) NOT NULL default "
-                                "'', PRIMARY KEY (id))")
-                 + tail);
-        s().exec(QStringLiteral("CREATE TABLE personel_avans (personel_id int NOT NULL default 0, tarih date default "
-                                "NULL, ucret float(12,2) default NULL, bordro_id int default NULL)")
-                 + tail);
+        pdksTablolari(s(), engine);
     }
 
     void kart(int id, const QString &kartno, const QString &adi = QStringLiteral("Ad"),

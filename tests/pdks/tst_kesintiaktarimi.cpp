@@ -1,7 +1,14 @@
+#include "database.h"
 #include "dberror.h"
 #include "deductionfixture.h"
 #include "kesintiaktarimi.h"
+#include "ozelsunucu.h"
+#include "pdksbaglantisi.h"
 #include "pdksfixture.h"
+
+#include <QElapsedTimer>
+
+#include <signal.h>
 
 #include <QtTest>
 
@@ -219,6 +226,58 @@ private Q_SLOTS:
         m_pdks->s().exec(QStringLiteral("drop trigger reddet"));
         aktar();
         QCOMPARE(m_pdks->avanslar(), kSonra);
+    }
+
+    // A payroll server that stops answering in the middle of a run ends it with an
+    // error once the statement's time is up, instead of holding the program; payroll
+    // keeps what it had, and the next run goes through.
+    void payrollServerHangs()
+    {
+        hazirla(QStringLiteral("InnoDB"));
+        OzelSunucu sunucu;
+        QVERIFY(sunucu.kur());
+        QVERIFY2(sunucu.baslat(), qPrintable(sunucu.hataKaydi()));
+        {
+            SqlSession kurulum(Database::open(sunucu.parametreler({}), QStringLiteral("pdks-kurulum")));
+            kurulum.exec(QStringLiteral("CREATE DATABASE pdks CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci"));
+        }
+        Database::close(QStringLiteral("pdks-kurulum"));
+        ConnectionParams p = sunucu.parametreler(QStringLiteral("pdks"));
+        p.ioTimeout = 2;
+        PdksBaglantisi pdks(QStringLiteral("pdks-donuk"));
+        QVERIFY(pdks.baglan(p));
+        pdksTablolari(pdks.session(), QStringLiteral("InnoDB"));
+        pdks.session().exec(QStringLiteral("insert into kodlar_bordro values (199, 'Kesinti'); "
+                                           "insert into personel_kartlari (id, kartno) values (501, '00101'); "
+                                           "insert into personel_avans values (501, '2010-02-28', 7.77, 199)"));
+
+        QElapsedTimer sure;
+        sure.start();
+        bool donduruldu = false;
+        try {
+            kesintileriAktar(m_db->session(), pdks.session(), istek(), [&](int yapilan, int) {
+                if (yapilan == 0)
+                    donduruldu = ::kill(pid_t(sunucu.pid()), SIGSTOP) == 0;
+            });
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QVERIFY2(e.isLostOrTimedOut(), qPrintable(e.text()));
+        }
+        ::kill(pid_t(sunucu.pid()), SIGCONT);
+        QVERIFY(donduruldu);
+        QVERIFY2(sure.elapsed() < 30000, qPrintable(QString::number(sure.elapsed())));
+
+        QVERIFY(pdks.baglan(p));
+        const auto avanslar = [&pdks] {
+            return pdks.session()
+                .select(QStringLiteral("select group_concat(concat_ws('|', personel_id, tarih, ucret, bordro_id)) "
+                                       "from personel_avans"))
+                .value(0, 0)
+                .toString();
+        };
+        QCOMPARE(avanslar(), QStringLiteral("501|2010-02-28|7.77|199"));
+        kesintileriAktar(m_db->session(), pdks.session(), istek());
+        QCOMPARE(avanslar(), QStringLiteral("501|2010-02-28|10.00|199"));
     }
 
     // Left over by a failure without transactions: old and new advance side by side, or
