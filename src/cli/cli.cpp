@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "programfolder.h"
 
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace cli {
@@ -62,6 +63,48 @@ QString takeOption(QStringList &args, const QString &name, const QString &defaul
 bool takeFlag(QStringList &args, const QString &name)
 {
     return args.removeAll(name) > 0;
+}
+
+namespace {
+
+QDate takeDate(QStringList &args, const QString &name, QString *error)
+{
+    const QString text = takeOption(args, name);
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() && error->isEmpty())
+        *error = text.isEmpty() ? QStringLiteral("%1 yyyy-mm-dd is required").arg(name)
+                                : QStringLiteral("%1 %2 is not a date of the form yyyy-mm-dd").arg(name, text);
+    return date;
+}
+
+} // namespace
+
+std::optional<Period> takePeriod(QStringList args)
+{
+    Period p;
+    QString error;
+    p.from = takeDate(args, QStringLiteral("--from"), &error);
+    p.to = takeDate(args, QStringLiteral("--to"), &error);
+    p.listed = args.contains(QStringLiteral("--ids"));
+    const QString idsText = takeOption(args, QStringLiteral("--ids"));
+    if (error.isEmpty() && p.to < p.from)
+        error = QStringLiteral("--to %1 lies before --from %2")
+                    .arg(p.to.toString(Qt::ISODate), p.from.toString(Qt::ISODate));
+    if (error.isEmpty() && !args.isEmpty())
+        error = QStringLiteral("unexpected argument %1").arg(args.first());
+    if (error.isEmpty() && p.listed) {
+        p.ids = idsText.split(QLatin1Char(','));
+        static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+        for (const QString &id : std::as_const(p.ids)) {
+            if (!number.match(id).hasMatch())
+                error = QStringLiteral("--ids takes card ids separated by commas, such as 4,7,12");
+        }
+    }
+    if (!error.isEmpty()) {
+        fail(error);
+        return std::nullopt;
+    }
+    return p;
 }
 
 int fail(const QString &message)

@@ -4,6 +4,7 @@
 #include "connectionparams.h"
 #include "inifile.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -40,6 +41,18 @@ QSqlDatabase connect(const ConnectionParams &params, const QString &connectionNa
 // Value of "--name VALUE" in args (removed from args), or the default.
 QString takeOption(QStringList &args, const QString &name, const QString &defaultValue = {});
 bool takeFlag(QStringList &args, const QString &name);
+
+// The arguments of the commands that run deductions over a period:
+// "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]", nothing else.
+struct Period
+{
+    QDate from;
+    QDate to;
+    bool listed = false; // --ids given; otherwise every card
+    QStringList ids;
+};
+// On a fault says what is wrong and gives nothing.
+std::optional<Period> takePeriod(QStringList args);
 
 // Exit status 1 with a message on standard error.
 int fail(const QString &message);

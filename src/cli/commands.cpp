@@ -9,6 +9,7 @@ int runJudge(const QStringList &args);
 int runPersonnel(const QStringList &args);
 int runPlan(const QStringList &args);
 int runExplain(const QStringList &args);
+int runPdks(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -25,6 +26,10 @@ const QList<Command> &commands()
          runExplain},
         {"plan", "generate --group ID --from yyyy-mm-dd --to yyyy-mm-dd [--week MON,TUE,WED,THU,FRI,SAT,SUN]",
          "fill a group's calendar plan from a weekly pattern of day-type ids (an empty field for none)", runPlan},
+        {"pdks", "transfer --from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12] | sync",
+         "write the period's deductions of the cards listed (all when none) to payroll as advances, as the transfer "
+         "window does; or take over the payroll cards this system lacks",
+         runPdks},
         {"personnel", "archive|restore|purge ID",
          "move a card with its records to the archive, back from it, or out of it for good", runPersonnel},
     };

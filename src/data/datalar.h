@@ -51,6 +51,8 @@ public:
     QSqlQuery &walker() { return m_walker; }
 
     const Ayarlar &ayarlar() const { return m_ayarlar; }
+    // The PDKS settings window changes section `personelesitle` while the program runs.
+    void setAyarlar(const Ayarlar &ayarlar) { m_ayarlar = ayarlar; }
     QString backupFile() const { return m_backupFile; } // written by this start's upgrade
     QString lastError() const { return m_lastError; }
 

@@ -9,6 +9,7 @@
 #include "ikonlar.h"
 #include "messages.h"
 #include "navigationbar.h"
+#include "pdksayarform.h"
 #include "pencereler.h"
 #include "programfolder.h"
 #include "splash.h"
@@ -41,7 +42,6 @@ class Taraclarform;
 class Tayarlarform;
 class Tbolumform;
 class Tkesintiaktarform;
-class Tpdksayarform;
 class Tpersonelform;
 class Traporform;
 class TSQLform;
@@ -152,9 +152,14 @@ void Tanaform::komutlariTanimla()
     m_komutlar.tanimla(K::ProgramAyarlari, pencereKomutu<Tpdksayarform>(ikon(Ikon::Pdks)));
     m_komutlar.tanimla(K::SqlIslemleri, pencereKomutu<TSQLform>(ikon(Ikon::Sql)));
     m_komutlar.tanimla(K::KesintiAktar, pencereKomutu<Tkesintiaktarform>(ikon(Ikon::Pdks)));
-    // The personnel synchronisation runs here once it exists.
-    m_komutlar.tanimla(K::PersonelEsitle, {ikon(Ikon::Personel), {}, Kosul::Bagliyken, [] {
-                                               return false;
+    m_komutlar.tanimla(K::PersonelEsitle, {ikon(Ikon::Personel),
+                                           [this] {
+                                               if (auto *pdks = m_pencereler.get<Tpdksayarform>())
+                                                   pdks->personelesitle(this);
+                                           },
+                                           Kosul::Bagliyken,
+                                           [this] {
+                                               return m_pencereler.var<Tpdksayarform>();
                                            }});
     m_komutlar.tanimla(K::SirketTanimlari,
                        kodTablosu(QStringLiteral("Şirket Kodları"), QStringLiteral("kodlar_sirket")));

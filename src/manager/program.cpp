@@ -3,6 +3,7 @@
 #include "hesapform.h"
 
 #include "anaform.h"
+#include "araclarform.h"
 #include "ayarlarform.h"
 #include "bolumform.h"
 #include "datalar.h"
@@ -10,9 +11,11 @@
 #include "gunform.h"
 #include "inifile.h"
 #include "kapiayarform.h"
+#include "kesintiaktarform.h"
 #include "messages.h"
 #include "molaform.h"
 #include "mw_kapiayarform.h"
+#include "pdksayarform.h"
 #include "personelform.h"
 #include "planlamaform.h"
 #include "singleinstance.h"
@@ -91,7 +94,9 @@ void Program::pencereleriOlustur()
     auto *gun = m_pencereler.ekle(new Tgunform(d, m_anaform));
     auto *planlama = m_pencereler.ekle(new Tplanlamaform(d, m_anaform));
     gun->setMolaform(m_pencereler.ekle(new Tmolaform(d, m_anaform)));
-    m_pencereler.ekle(new Thesapform(m_anaform));
+    auto *hesap = m_pencereler.ekle(new Thesapform(m_anaform));
+    m_pencereler.ekle(new Tpdksayarform(d, m_anaform->ayarDosyasi(), hesap, m_anaform));
+    m_pencereler.ekle(new Taraclarform(m_anaform));
     ayarlar->setPencereler(gun, planlama);
     m_pencereler.ekle(new TSQLform(d, m_anaform));
 }
@@ -123,4 +128,13 @@ void Program::personelPencereleriniOlustur()
     Tdatalar &d = *m_anaform->datalar();
     auto *personel = m_pencereler.ekle(new Tpersonelform(d, m_anaform));
     personel->setBolumform(m_pencereler.ekle(new Tbolumform(d, m_anaform)));
+    auto *pdksAyar = m_pencereler.get<Tpdksayarform>();
+    auto *aktar
+        = m_pencereler.ekle(new Tkesintiaktarform(d, pdksAyar->baglanti(), m_pencereler.get<Thesapform>(), m_anaform));
+    personel->setPdksEsitle([pdksAyar, personel] { pdksAyar->personelesitle(personel); });
+    auto *araclar = m_pencereler.get<Taraclarform>();
+    araclar->setKomutlar({[aktar] { aktar->exec(); }, [pdksAyar, araclar] { pdksAyar->personelesitle(araclar); },
+                          [pdksAyar] {
+                              pdksAyar->exec();
+                          }});
 }

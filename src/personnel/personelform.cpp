@@ -166,7 +166,10 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     form->addRow(QStringLiteral("Saatlik Ücreti"), m_ucret);
     m_pdks = new QPushButton(QStringLiteral("PDKS Eşitle"), bilgiler);
     m_pdks->setEnabled(false);
-    m_pdks->setToolTip(QStringLiteral("PDKS ile personel eşitleme henüz hazır değil"));
+    Command::connect(m_pdks, this, [this] {
+        if (m_pdksEsitle)
+            m_pdksEsitle();
+    });
     auto *silinenler = new QPushButton(QStringLiteral("Silinen Personeller"), bilgiler);
     connect(silinenler, &QPushButton::clicked, this, [this] {
         TSilinenPersonelForm arsiv(m_datalar, this);
@@ -325,6 +328,12 @@ void Tpersonelform::cxTextEdit1PropertiesChange()
     if (!m_filtre->mapFromSource(m_kartlar->index(m_kartlar->currentRow(), 0)).isValid())
         m_kartlar->setCurrentRow(m_filtre->rowCount() > 0 ? m_filtre->mapToSource(m_filtre->index(0, 0)).row() : -1);
     secimiGoster();
+}
+
+void Tpersonelform::setPdksEsitle(std::function<void()> esitle)
+{
+    m_pdksEsitle = std::move(esitle);
+    m_pdks->setEnabled(bool(m_pdksEsitle));
 }
 
 void Tpersonelform::yeni()

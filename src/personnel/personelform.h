@@ -29,6 +29,8 @@ public:
 
     // The code-table window that the "+" buttons open.
     void setBolumform(Tbolumform *form) { m_bolumform = form; }
+    // What "PDKS Eşitle" runs (the personnel synchronisation).
+    void setPdksEsitle(std::function<void()> esitle);
 
     // The navigator's own commands.
     void yeni();
@@ -57,6 +59,7 @@ private:
     Tdatalar &m_datalar;
     DataSet *m_kartlar;
     Tbolumform *m_bolumform = nullptr;
+    std::function<void()> m_pdksEsitle;
     QLineEdit *m_ara;
     SatirFiltresi *m_filtre;
     QTableView *m_liste;

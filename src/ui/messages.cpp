@@ -54,6 +54,11 @@ void error(QWidget *parent, const QString &text)
     ask(parent, QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void information(QWidget *parent, const QString &text, const QString &caption)
+{
+    ask(parent, QMessageBox::NoIcon, caption, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void queueAnswer(QMessageBox::StandardButton answer)
 {
     queue().enqueue(answer);

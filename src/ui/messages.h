@@ -17,6 +17,8 @@ extern const QString kUyari; // "UYARI"
 bool question(QWidget *parent, const QString &text, const QString &caption = kUyari);
 void warning(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
+// A plain OK box with its own caption, for a run that has ended well.
+void information(QWidget *parent, const QString &text, const QString &caption);
 
 // Seams for tests.
 void queueAnswer(QMessageBox::StandardButton answer);

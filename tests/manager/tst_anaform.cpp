@@ -1,4 +1,5 @@
 #include "anaform.h"
+#include "araclarform.h"
 #include "ayarlarform.h"
 #include "clock.h"
 #include "database.h"
@@ -133,9 +134,10 @@ void TestAnaform::startConnected()
 
     // Exit commands and the about box work; windows not built yet stay disabled.
     for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri",
-                               "Kapılar", "Ayarlar", "Parametre Ayarları", "Personel", "Şirket Tanımları"})
+                               "Kapılar", "Ayarlar", "Parametre Ayarları", "Personel", "Şirket Tanımları", "Araçlar",
+                               "Program Ayarları", "Kesintileri PDKS'ye Aktar", "Personelleri Eşitle"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Araçlar", "Raporlar", "Personelleri Eşitle", "Yardım", "Güncelleme Modülü"})
+    for (const char *notYet : {"Raporlar", "Yardım", "Güncelleme Modülü"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
@@ -594,7 +596,9 @@ void TestAnaform::windowsByTypeAndDoorWindow()
     QFETCH(QStringList, calls);
     Tanaform *form = start(settings);
 
-    // A command whose window is not built yet is disabled and says why.
+    // A command whose window is not there is disabled and says why.
+    m_program->pencereler().birak<Taraclarform>();
+    form->komutlariGuncelle();
     QAction *araclar = action(QStringLiteral("Araçlar"));
     QVERIFY(!araclar->isEnabled());
     QCOMPARE(araclar->toolTip(), QStringLiteral("Henüz hazır değil"));

@@ -16,6 +16,7 @@ public:
     ~OzelSunucu() { durdur(); }
 
     quint16 port() const { return m_port; }
+    qint64 pid() const { return m_sunucu.processId(); } // to freeze it (SIGSTOP)
     QString hataKaydi() const;
 
     // Creates the data folder.

@@ -1,0 +1,31 @@
+#include "personelesitleme.h"
+
+#include "dberror.h"
+#include "sqlliteral.h"
+#include "sqlsession.h"
+
+void personelleriEsitle(SqlSession &sorvani, SqlSession &pdks, EsitlemeSonucu &sonuc,
+                        const std::function<void(int, int)> &ilerleme)
+{
+    const SqlRows kartlar = pdks.select(QStringLiteral("select kartno, adi, soyadi from personel_kartlari"));
+    sonuc.pdksKartSayisi = kartlar.size();
+    if (ilerleme)
+        ilerleme(0, kartlar.size());
+    for (int i = 0; i < kartlar.size(); ++i) {
+        const PdksKarti kart{kartlar.value(i, 0).toString(), kartlar.value(i, 1).toString(),
+                             kartlar.value(i, 2).toString()};
+        if (kart.kartno.isEmpty())
+            throw DbError(0, QStringLiteral("Field '%1' must have a value").arg(QStringLiteral("kartno")));
+        // One statement decides and adds, so a second program adding the same card
+        // meanwhile meets the key instead of making a twin.
+        const QString kartno = sql::quote(kart.kartno);
+        const qint64 eklenen = sorvani.execAffected(
+            QStringLiteral("insert into personel_kartlari (kartno, adi, soyadi) select %1, %2, %3 from dual "
+                           "where not exists (select 1 from personel_kartlari where kartno = %1)")
+                .arg(kartno, sql::quote(kart.adi), sql::quote(kart.soyadi)));
+        if (eklenen > 0)
+            sonuc.eklenenler << kart;
+        if (ilerleme)
+            ilerleme(i + 1, kartlar.size());
+    }
+}

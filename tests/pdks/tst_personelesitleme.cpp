@@ -1,0 +1,108 @@
+#include "dberror.h"
+#include "deductionfixture.h"
+#include "pdksfixture.h"
+#include "personelesitleme.h"
+
+#include <QtTest>
+
+// The personnel synchronisation from a payroll database into the system's.
+class TestPersonelEsitleme : public QObject, public IkiVeritabani
+{
+    Q_OBJECT
+private:
+    // "kartno adi soyadi" of every card, by card number.
+    QStringList kartlar()
+    {
+        const SqlRows r = m_db->session().select(
+            QStringLiteral("select concat_ws(' ', kartno, adi, soyadi, ifnull(hesap_kod, '-'), "
+                           "ifnull(saatucreti_1, '-')) from personel_kartlari order by kartno"));
+        QStringList out;
+        for (int i = 0; i < r.size(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { veritabanlariniAc(); }
+    void cleanupTestCase() { veritabanlariniKapat(); }
+    void init()
+    {
+        m_db->clear();
+        m_pdks->tablolar(QStringLiteral("InnoDB"));
+    }
+
+    void synchronise_data()
+    {
+        QTest::addColumn<QStringList>("pdks");   // kartno:adi:soyadi, in payroll's order
+        QTest::addColumn<QStringList>("system"); // card numbers already here
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("the missing cards, with payroll's names")
+            << QStringList{"100:Yusuf:Korkmaz", "101:Başka:Ad", "102:Melek:Tekin"} << QStringList{"101"}
+            << QStringList{"100", "102"}
+            << QStringList{"100 Yusuf Korkmaz - -", "101 Ad Soyad 1 60.00000", "102 Melek Tekin - -"};
+        QTest::newRow("nothing to add") << QStringList{"101:A:B"} << QStringList{"101"} << QStringList{}
+                                        << QStringList{"101 Ad Soyad 1 60.00000"};
+        QTest::newRow("payroll without cards")
+            << QStringList{} << QStringList{"101"} << QStringList{} << QStringList{"101 Ad Soyad 1 60.00000"};
+        // The card-number key takes "ab" and "AB" for one card: not a new card, and no
+        // refused insert ending the run.
+        QTest::newRow("same number in other letters")
+            << QStringList{"ab:A:B", "103:C:D"} << QStringList{"AB"} << QStringList{"103"}
+            << QStringList{"103 C D - -", "AB Ad Soyad 1 60.00000"};
+    }
+    void synchronise()
+    {
+        QFETCH(QStringList, pdks);
+        QFETCH(QStringList, system);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, after);
+        int id = 1;
+        for (const QString &k : pdks) {
+            const QStringList f = k.split(QLatin1Char(':'));
+            m_pdks->kart(id++, f[0], f[1], f[2]);
+        }
+        DeductionFixture d(m_db->session());
+        for (int i = 0; i < system.size(); ++i)
+            d.person(i + 1, system[i], "1", "60");
+
+        QList<QPair<int, int>> ilerleme;
+        EsitlemeSonucu sonuc;
+        personelleriEsitle(m_db->session(), m_pdks->s(), sonuc,
+                           [&](int yapilan, int toplam) { ilerleme << qMakePair(yapilan, toplam); });
+        QStringList eklenen;
+        for (const PdksKarti &k : sonuc.eklenenler)
+            eklenen << k.kartno;
+        QCOMPARE(eklenen, added);
+        QCOMPARE(kartlar(), after);
+        QCOMPARE(ilerleme.size(), pdks.size() + 1);
+        QCOMPARE(ilerleme.first(), qMakePair(0, int(pdks.size())));
+
+        // A second run adds nothing.
+        EsitlemeSonucu ikinci;
+        personelleriEsitle(m_db->session(), m_pdks->s(), ikinci);
+        QVERIFY(ikinci.eklenenler.isEmpty());
+        QCOMPARE(kartlar(), after);
+    }
+
+    // A payroll card without a number cannot be stored: the run stops there, the cards
+    // before it stay added.
+    void stopsAtCardWithoutNumber()
+    {
+        m_pdks->kart(1, "100", "A", "B");
+        m_pdks->kart(2, "", "Boş", "Kart");
+        m_pdks->kart(3, "102", "C", "D");
+        EsitlemeSonucu sonuc;
+        try {
+            personelleriEsitle(m_db->session(), m_pdks->s(), sonuc);
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), QStringLiteral("Field 'kartno' must have a value"));
+        }
+        QCOMPARE(sonuc.eklenenler.size(), 1);
+        QCOMPARE(kartlar(), QStringList{"100 A B - -"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPersonelEsitleme)
+#include "tst_personelesitleme.moc"
