@@ -3,7 +3,9 @@
 #include "database.h"
 #include "dberror.h"
 #include "programfolder.h"
+#include "sqlliteral.h"
 
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace cli {
@@ -62,6 +64,34 @@ QString takeOption(QStringList &args, const QString &name, const QString &defaul
 bool takeFlag(QStringList &args, const QString &name)
 {
     return args.removeAll(name) > 0;
+}
+
+QDate takeDate(QStringList &args, const QString &name, QString *error)
+{
+    const QString text = takeOption(args, name);
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() && error->isEmpty())
+        *error = text.isEmpty() ? QStringLiteral("%1 yyyy-mm-dd is required").arg(name)
+                                : QStringLiteral("%1 %2 is not a date of the form yyyy-mm-dd").arg(name, text);
+    return date;
+}
+
+QString takeIds(QStringList &args, QString *error, QStringList *ids)
+{
+    if (!args.contains(QStringLiteral("--ids")))
+        return QStringLiteral("Tümü");
+    const QStringList list = takeOption(args, QStringLiteral("--ids")).split(QLatin1Char(','));
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    for (const QString &id : list) {
+        if (!number.match(id).hasMatch()) {
+            if (error->isEmpty())
+                *error = QStringLiteral("--ids takes card ids separated by commas, such as 4,7,12");
+            return {};
+        }
+    }
+    if (ids)
+        *ids = list;
+    return sql::valueList(list);
 }
 
 int fail(const QString &message)

@@ -4,6 +4,7 @@
 #include "connectionparams.h"
 #include "inifile.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -40,6 +41,13 @@ QSqlDatabase connect(const ConnectionParams &params, const QString &connectionNa
 // Value of "--name VALUE" in args (removed from args), or the default.
 QString takeOption(QStringList &args, const QString &name, const QString &defaultValue = {});
 bool takeFlag(QStringList &args, const QString &name);
+// Value of "--name yyyy-mm-dd" (removed from args); an invalid date, with the first
+// problem put into `error` when it is still empty, when missing or no such date.
+QDate takeDate(QStringList &args, const QString &name, QString *error);
+// The card ids of "--ids 4,7,12" (removed from args) as a selection for `in`, or
+// "Tümü" when the option is absent; empty, with `error` set, when they are no ids.
+// `ids` gets the ids as given.
+QString takeIds(QStringList &args, QString *error, QStringList *ids = nullptr);
 
 // Exit status 1 with a message on standard error.
 int fail(const QString &message);

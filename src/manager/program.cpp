@@ -15,6 +15,7 @@
 #include "mw_kapiayarform.h"
 #include "personelform.h"
 #include "planlamaform.h"
+#include "raporform.h"
 #include "singleinstance.h"
 #include "splash.h"
 #include "sqlform.h"
@@ -91,8 +92,10 @@ void Program::pencereleriOlustur()
     auto *gun = m_pencereler.ekle(new Tgunform(d, m_anaform));
     auto *planlama = m_pencereler.ekle(new Tplanlamaform(d, m_anaform));
     gun->setMolaform(m_pencereler.ekle(new Tmolaform(d, m_anaform)));
-    m_pencereler.ekle(new Thesapform(m_anaform));
+    auto *hesap = m_pencereler.ekle(new Thesapform(m_anaform));
     ayarlar->setPencereler(gun, planlama);
+    m_pencereler.ekle(new Traporform(
+        d, hesap, [a = m_anaform] { return a->raportipi(); }, m_anaform));
     m_pencereler.ekle(new TSQLform(d, m_anaform));
 }
 
