@@ -229,7 +229,6 @@ void Traporform::raporcikar_butonClick()
     }
 
     const bool hesapli = i.tur == RaporTuru::Ayrintili || i.tur == RaporTuru::Genel;
-    CalismaSuresi calisma(m_komutlar, hesapli ? m_hesapform : nullptr, m_calisiyor);
     const DeductionSettings ayarlar{m_datalar.ayarlar().engine.ekCikisSaat, m_datalar.ayarlar().kotaAsimi != 0};
     auto ilerleme = [this](int yapilan, int toplam) {
         if (!m_hesapform)
@@ -242,6 +241,8 @@ void Traporform::raporcikar_butonClick()
     };
     RaporTablosu tablo;
     try {
+        // The progress window goes and the window takes commands again before any box.
+        const CalismaSuresi calisma(m_komutlar, hesapli ? m_hesapform : nullptr, m_calisiyor);
         tablo = Rapor::hazirla(m_datalar.isci(), ayarlar, i, ilerleme);
     } catch (...) {
         // Nothing of a failed run stays on show as if it were the report.

@@ -15,6 +15,8 @@
 
 #include <xlsxwriter.h>
 
+#include <memory>
+
 namespace RaporYazici {
 
 namespace {
@@ -79,18 +81,12 @@ void hucreYaz(lxw_worksheet *sayfa, lxw_row_t r, lxw_col_t c, const RaporHucresi
 
 void xlsxYaz(const RaporTablosu &t, const QString &dosyaAdi)
 {
-    lxw_workbook *kitap = workbook_new(QFile::encodeName(dosyaAdi).constData());
+    // Closed also when a step throws; the file is written when it closes.
+    std::unique_ptr<lxw_workbook, lxw_error (*)(lxw_workbook *)> kapanacak(
+        workbook_new(QFile::encodeName(dosyaAdi).constData()), &workbook_close);
+    lxw_workbook *kitap = kapanacak.get();
     if (!kitap)
         yazilamadi(dosyaAdi, QStringLiteral("dosya açılamadı"));
-    struct Kapat
-    {
-        lxw_workbook *kitap;
-        ~Kapat()
-        {
-            if (kitap)
-                workbook_close(kitap);
-        }
-    } kapat{kitap};
 
     lxw_doc_properties ozellikler{};
     QByteArray baslik = t.baslik.toUtf8();
@@ -150,8 +146,7 @@ void xlsxYaz(const RaporTablosu &t, const QString &dosyaAdi)
     for (int i = 0; i < gorunen.size(); ++i)
         worksheet_set_column(sayfa, lxw_col_t(i), lxw_col_t(i), qBound(8, genislik[i] + 2, 60), nullptr);
 
-    kapat.kitap = nullptr;
-    const lxw_error sonuc = workbook_close(kitap);
+    const lxw_error sonuc = workbook_close(kapanacak.release());
     if (sonuc != LXW_NO_ERROR)
         yazilamadi(dosyaAdi, QString::fromUtf8(lxw_strerror(sonuc)));
 }

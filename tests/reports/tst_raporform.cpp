@@ -226,6 +226,21 @@ private Q_SLOTS:
         QVERIFY(m_form->RaporGrid()->isFirstColumnSpanned(0, {}));
     }
 
+    // A date box starts empty, takes a date, and Delete on the whole date empties it.
+    void dateBoxMayBeEmptied()
+    {
+        TarihKutusu kutu;
+        QVERIFY(kutu.tarih().isNull());
+        QCOMPARE(kutu.text().trimmed(), QString());
+        kutu.setTarih(QDate(2026, 3, 2));
+        QCOMPARE(kutu.text(), QStringLiteral("02.03.2026"));
+        kutu.selectAll();
+        QTest::keyClick(&kutu, Qt::Key_Delete);
+        QVERIFY(kutu.tarih().isNull());
+        QTest::keyClick(&kutu, Qt::Key_1); // typing into the empty box starts from today
+        QCOMPARE(kutu.tarih().year(), QDate::currentDate().year());
+    }
+
     void exportWritesTheChosenFile_data()
     {
         QTest::addColumn<bool>("rapor");
