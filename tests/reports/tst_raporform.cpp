@@ -205,6 +205,26 @@ private Q_SLOTS:
         QVERIFY(m_form->findChild<QPushButton *>(QStringLiteral("raporcikar_buton"))->isEnabled());
     }
 
+    // A failed run ends with the error box; its progress window goes, the window takes
+    // commands again, and the last report is not left on show as if it were this one.
+    void failedRunLeavesNothingOnShow()
+    {
+        ac(0);
+        m_form->tumpersonel()->setChecked(true);
+        tarihler(QDate(2026, 3, 2), QDate(2026, 3, 2));
+        raporCikar();
+        QCOMPARE(m_form->tablo().veriSatiriSayisi(), 2);
+        m_db.session().exec(QStringLiteral("rename table personel_giriscikis to giriscikis_yok"));
+        raporCikar();
+        m_db.session().exec(QStringLiteral("rename table giriscikis_yok to personel_giriscikis"));
+        const QStringList kutular = Messages::takeShown();
+        QCOMPARE(kutular.size(), 1);
+        QVERIFY2(kutular.first().contains(QStringLiteral("personel_giriscikis")), qPrintable(kutular.first()));
+        QCOMPARE(m_form->tablo().veriSatiriSayisi(), 0);
+        QVERIFY(!m_hesap->isVisible());
+        QVERIFY(m_form->findChild<QPushButton *>(QStringLiteral("raporcikar_buton"))->isEnabled());
+    }
+
     // Groups stand in the grid as headings with their rows and footer beneath, open.
     void gridShowsGroupsOpen()
     {
