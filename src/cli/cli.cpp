@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dberror.h"
 #include "programfolder.h"
+#include "sqlliteral.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -65,8 +66,6 @@ bool takeFlag(QStringList &args, const QString &name)
     return args.removeAll(name) > 0;
 }
 
-namespace {
-
 QDate takeDate(QStringList &args, const QString &name, QString *error)
 {
     const QString text = takeOption(args, name);
@@ -77,7 +76,23 @@ QDate takeDate(QStringList &args, const QString &name, QString *error)
     return date;
 }
 
-} // namespace
+QString takeIds(QStringList &args, QString *error, QStringList *ids)
+{
+    if (!args.contains(QStringLiteral("--ids")))
+        return QStringLiteral("Tümü");
+    const QStringList list = takeOption(args, QStringLiteral("--ids")).split(QLatin1Char(','));
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    for (const QString &id : list) {
+        if (!number.match(id).hasMatch()) {
+            if (error->isEmpty())
+                *error = QStringLiteral("--ids takes card ids separated by commas, such as 4,7,12");
+            return {};
+        }
+    }
+    if (ids)
+        *ids = list;
+    return sql::valueList(list);
+}
 
 std::optional<Period> takePeriod(QStringList args)
 {
@@ -86,20 +101,12 @@ std::optional<Period> takePeriod(QStringList args)
     p.from = takeDate(args, QStringLiteral("--from"), &error);
     p.to = takeDate(args, QStringLiteral("--to"), &error);
     p.listed = args.contains(QStringLiteral("--ids"));
-    const QString idsText = takeOption(args, QStringLiteral("--ids"));
+    p.selection = takeIds(args, &error, &p.ids);
     if (error.isEmpty() && p.to < p.from)
         error = QStringLiteral("--to %1 lies before --from %2")
                     .arg(p.to.toString(Qt::ISODate), p.from.toString(Qt::ISODate));
     if (error.isEmpty() && !args.isEmpty())
         error = QStringLiteral("unexpected argument %1").arg(args.first());
-    if (error.isEmpty() && p.listed) {
-        p.ids = idsText.split(QLatin1Char(','));
-        static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
-        for (const QString &id : std::as_const(p.ids)) {
-            if (!number.match(id).hasMatch())
-                error = QStringLiteral("--ids takes card ids separated by commas, such as 4,7,12");
-        }
-    }
     if (!error.isEmpty()) {
         fail(error);
         return std::nullopt;

@@ -41,6 +41,13 @@ QSqlDatabase connect(const ConnectionParams &params, const QString &connectionNa
 // Value of "--name VALUE" in args (removed from args), or the default.
 QString takeOption(QStringList &args, const QString &name, const QString &defaultValue = {});
 bool takeFlag(QStringList &args, const QString &name);
+// Value of "--name yyyy-mm-dd" (removed from args); an invalid date, with the first
+// problem put into `error` when it is still empty, when missing or no such date.
+QDate takeDate(QStringList &args, const QString &name, QString *error);
+// The card ids of "--ids 4,7,12" (removed from args) as a selection for `in`, or
+// "Tümü" when the option is absent; empty, with `error` set, when they are no ids.
+// `ids` gets the ids as given.
+QString takeIds(QStringList &args, QString *error, QStringList *ids = nullptr);
 
 // The arguments of the commands that run deductions over a period:
 // "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]", nothing else.
@@ -50,6 +57,7 @@ struct Period
     QDate to;
     bool listed = false; // --ids given; otherwise every card
     QStringList ids;
+    QString selection; // as takeIds gives it
 };
 // On a fault says what is wrong and gives nothing.
 std::optional<Period> takePeriod(QStringList args);

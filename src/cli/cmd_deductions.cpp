@@ -2,7 +2,6 @@
 #include "cli.h"
 #include "dberror.h"
 #include "deductionreport.h"
-#include "sqlliteral.h"
 #include "sqlsession.h"
 
 #include <QSet>
@@ -35,9 +34,7 @@ int runDeductions(const QStringList &arguments)
     const DeductionSettings deductionSettings{ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0};
     QVector<PersonDeduction> results;
     try {
-        results = rebuildDeductions(session, deductionSettings,
-                                    period->listed ? sql::valueList(ids) : QStringLiteral("Tümü"), period->from,
-                                    period->to);
+        results = rebuildDeductions(session, deductionSettings, period->selection, period->from, period->to);
     } catch (const DbError &e) {
         return fail(QStringLiteral("%1: %2").arg(ayarlar.login.describe(), e.text()));
     } catch (const DeductionsBusy &) {

@@ -10,6 +10,7 @@ int runPersonnel(const QStringList &args);
 int runPlan(const QStringList &args);
 int runExplain(const QStringList &args);
 int runPdks(const QStringList &args);
+int runReport(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -19,6 +20,11 @@ const QList<Command> &commands()
          runUpgrade},
         {"deductions", "--from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12]",
          "compute the deductions of the period for the cards listed (all when none), as the reports do", runDeductions},
+        {"report",
+         "detailed|general|entries|personnel --from yyyy-mm-dd --to yyyy-mm-dd [--ids 4,7,12] [--limit N] [--all-rows] "
+         "[--out FILE]",
+         "a report of the management program: its rows as tab-separated lines, or FILE (.xlsx, .pdf, .csv, .html)",
+         runReport},
         {"judge", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",
          "judge and record one pass as the management program does (as the control panel does with --panel)", runJudge},
         {"explain", "CARD TERMINAL [--at \"yyyy-mm-dd hh:mm:ss\"] [--panel]",

@@ -51,7 +51,15 @@ QVector<PersonDeduction> rebuildDeductions(SqlSession &session, const DeductionS
                                            const QString &selection, const QDate &from, const QDate &to,
                                            const std::function<bool(int, int)> &progress)
 {
-    DeductionRunLock lock(session);
+    const DeductionRunLock lock(session);
+    return rebuildDeductions(lock, session, settings, selection, from, to, progress);
+}
+
+QVector<PersonDeduction> rebuildDeductions(const DeductionRunLock &, SqlSession &session,
+                                           const DeductionSettings &settings, const QString &selection,
+                                           const QDate &from, const QDate &to,
+                                           const std::function<bool(int, int)> &progress)
+{
     // Lower case: on Linux the server tells the letter cases of table names apart.
     session.execAffected(QStringLiteral("truncate hesapsonuc"));
     const QVector<TPersonelItem> persons = readPersonnel(session, selection);

@@ -52,3 +52,9 @@ struct PersonDeduction
 QVector<PersonDeduction> rebuildDeductions(SqlSession &session, const DeductionSettings &settings,
                                            const QString &selection, const QDate &from, const QDate &to,
                                            const std::function<bool(int done, int count)> &progress = {});
+// The same under a lock the caller holds, so that it reads the results before another
+// run can rebuild them.
+QVector<PersonDeduction> rebuildDeductions(const DeductionRunLock &held, SqlSession &session,
+                                           const DeductionSettings &settings, const QString &selection,
+                                           const QDate &from, const QDate &to,
+                                           const std::function<bool(int done, int count)> &progress = {});

@@ -18,6 +18,7 @@
 #include "pdksayarform.h"
 #include "personelform.h"
 #include "planlamaform.h"
+#include "raporform.h"
 #include "singleinstance.h"
 #include "splash.h"
 #include "sqlform.h"
@@ -98,6 +99,8 @@ void Program::pencereleriOlustur()
     m_pencereler.ekle(new Tpdksayarform(d, m_anaform->ayarDosyasi(), hesap, m_anaform));
     m_pencereler.ekle(new Taraclarform(m_anaform));
     ayarlar->setPencereler(gun, planlama);
+    m_pencereler.ekle(new Traporform(
+        d, hesap, [a = m_anaform] { return a->raportipi(); }, m_anaform));
     m_pencereler.ekle(new TSQLform(d, m_anaform));
 }
 

@@ -41,10 +41,14 @@ void writeHtml(const GridTable &t, const QString &fileName)
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(fileName, file.errorString());
     QTextStream out(&file);
-    out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << html(QFileInfo(fileName).baseName())
-        << "</title>\n<style>table{border-collapse:collapse;font-family:sans-serif;font-size:10pt}"
+    out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>"
+        << html(t.title.isEmpty() ? QFileInfo(fileName).baseName() : t.title)
+        << "</title>\n<style>body,table{font-family:sans-serif;font-size:10pt}table{border-collapse:collapse}"
            "th{background:#B0CBF0;text-align:left}th,td{border:1px solid #8FAEDB;padding:2px 6px}"
-           "tr.g td{font-weight:bold;background:#D9EAF7}</style>\n</head>\n<body>\n<table>\n<tr>";
+           "tr.g td,tr.t td{font-weight:bold;background:#D9EAF7}td.r{text-align:right}</style>\n</head>\n<body>\n";
+    if (!t.title.isEmpty())
+        out << "<h3>" << html(t.title).replace(QLatin1Char('\n'), QStringLiteral("<br>")) << "</h3>\n";
+    out << "<table>\n<tr>";
     for (const QString &caption : t.captions)
         out << "<th>" << html(caption) << "</th>";
     out << "</tr>\n";
@@ -54,9 +58,10 @@ void writeHtml(const GridTable &t, const QString &fileName)
                 << html(t.text(row, 0)) << "</td></tr>\n";
             continue;
         }
-        out << "<tr>";
+        out << (row.total ? "<tr class=\"t\">" : "<tr>");
         for (int c = 0; c < t.columnCount(); ++c)
-            out << "<td>" << html(t.text(row, c)) << "</td>";
+            out << (t.alignments.value(c) & Qt::AlignRight ? "<td class=\"r\">" : "<td>") << html(t.text(row, c))
+                << "</td>";
         out << "</tr>\n";
     }
     out << "</table>\n</body>\n</html>\n";

@@ -22,15 +22,16 @@ QPageLayout pageLayout()
                        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
 }
 
-int render(const GridTable &table, const QString &title, QPrinter *printer)
+int render(const GridTable &table, const QString &title, QPagedPaintDevice *printer, const QString &subtitle)
 {
     printer->setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
 
-    const double dpmm = printer->resolution() / 25.4;
-    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const int resolution = printer->logicalDpiY();
+    const double dpmm = resolution / 25.4;
+    const QRectF page = printer->pageLayout().paintRectPixels(resolution);
     const QRectF area(0, 0, page.width(), page.height()); // the painter's origin is the paint rect
     const double headerHeight = kHeaderFooterMm * dpmm;
     const double footerHeight = kHeaderFooterMm * dpmm;
@@ -55,6 +56,9 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
 
     int pageNumber = 1;
     double y = headerHeight;
+    auto alignment = [&](int column) {
+        return table.alignments.value(column) & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
+    };
     auto drawCaptions = [&] {
         painter.setFont(bold);
         double x = 0;
@@ -62,7 +66,7 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
             const QRectF cell(x, y, widths.at(c), rowHeight);
             painter.fillRect(cell, QColor(0xB0, 0xCB, 0xF0));
             painter.drawRect(cell);
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, table.captions.at(c));
+            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | alignment(c), table.captions.at(c));
             x += widths.at(c);
         }
         painter.setFont(font);
@@ -80,11 +84,17 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
         painter.setFont(font);
         y += h;
     }
+    if (!subtitle.isEmpty()) {
+        const double h = QFontMetricsF(font, printer).height() * 1.6;
+        painter.drawText(QRectF(0, y, area.width(), h), Qt::AlignHCenter | Qt::AlignTop, subtitle);
+        y += h;
+    }
     drawCaptions();
 
     painter.setPen(QColor(0x8F, 0xAE, 0xDB));
     for (const GridTable::Row &row : table.rows) {
-        if (y + rowHeight > area.height() - footerHeight) {
+        // A group's heading goes to the next page with its first row.
+        if (y + rowHeight * (row.group ? 2 : 1) > area.height() - footerHeight) {
             painter.setPen(Qt::black);
             drawFooter();
             printer->newPage();
@@ -104,6 +114,7 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
                              table.text(row, 0));
             painter.setFont(font);
         } else {
+            painter.setFont(row.total ? bold : font);
             for (int c = 0; c < table.columnCount(); ++c) {
                 const QRectF cell(x, y, widths.at(c), rowHeight);
                 painter.setPen(line);
@@ -111,9 +122,10 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
                 painter.setPen(Qt::black);
                 const QString text
                     = painter.fontMetrics().elidedText(table.text(row, c), Qt::ElideRight, int(cell.width() - 6));
-                painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+                painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | alignment(c), text);
                 x += widths.at(c);
             }
+            painter.setFont(font);
         }
         painter.setPen(line);
         y += rowHeight;
@@ -126,13 +138,17 @@ int render(const GridTable &table, const QString &title, QPrinter *printer)
 
 void preview(QAbstractItemView *view, const QString &title, QWidget *parent)
 {
-    const GridTable table = GridTable::fromView(view);
+    preview(GridTable::fromView(view), title, parent);
+}
+
+void preview(const GridTable &table, const QString &title, QWidget *parent, const QString &subtitle)
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Baskı Önizleme"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *p) { render(table, title, p); });
+                     [&](QPrinter *p) { render(table, title, p, subtitle); });
     dialog.resize(900, 700);
     dialog.exec();
 }

@@ -4,7 +4,7 @@
 
 class QAbstractItemView;
 class QPageLayout;
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 struct GridTable;
 
@@ -15,10 +15,12 @@ namespace GridPrint {
 
 QPageLayout pageLayout();
 
-// Lays the grid out on the printer's pages; returns the number of pages.
-int render(const GridTable &table, const QString &title, QPrinter *printer);
+// Lays the grid out on the pages of a printer or a PDF file; returns the number of
+// pages. A `subtitle` goes under the title in smaller letters.
+int render(const GridTable &table, const QString &title, QPagedPaintDevice *printer, const QString &subtitle = {});
 
 // The print preview of the grid, shown modally.
 void preview(QAbstractItemView *view, const QString &title, QWidget *parent);
+void preview(const GridTable &table, const QString &title, QWidget *parent, const QString &subtitle = {});
 
 } // namespace GridPrint

@@ -55,6 +55,8 @@ GridTable GridTable::fromView(const QAbstractItemView *view)
         table.captions << model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
         table.formats << Grid::columnFormat(model, logical);
         table.widths << (header ? header->sectionSize(logical) : 100);
+        table.alignments << Qt::Alignment(model->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole).toInt()
+                                          & Qt::AlignHorizontal_Mask);
     }
     readRows(model, QModelIndex(), columns, 0, table.rows);
     return table;

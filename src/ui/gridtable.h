@@ -16,12 +16,15 @@ struct GridTable
     {
         int level = 0;       // depth of the row inside its groups
         bool group = false;  // a group row: `values` holds its caption only
+        bool total = false;  // a row of sums under a group or the grid, printed in bold
         QVariantList values; // one value per column, typed as the grid holds it
     };
 
+    QString title; // shown over the table where a file has room for it; may be empty
     QStringList captions;
-    QStringList formats; // display formats of dates and times, per column
-    QList<int> widths;   // column widths on screen, in pixels
+    QStringList formats;             // display formats of dates and times, per column
+    QList<int> widths;               // column widths on screen, in pixels
+    QList<Qt::Alignment> alignments; // per column; left when absent
     QList<Row> rows;
 
     static GridTable fromView(const QAbstractItemView *view);

@@ -13,6 +13,7 @@
 #include "navigationbar.h"
 #include "ozelsunucu.h"
 #include "program.h"
+#include "raporform.h"
 #include "schema.h"
 #include "testdatabase.h"
 
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void doorWindowOfFamily_data();
     void doorWindowOfFamily();
     void secondStartBringsFirstToFront();
+    void reportCommandsOpenTheirKind_data();
+    void reportCommandsOpenTheirKind();
 
 private:
     Tanaform *start(const QString &settings = {});
@@ -135,9 +138,9 @@ void TestAnaform::startConnected()
     // Exit commands and the about box work; windows not built yet stay disabled.
     for (const char *usable : {"Çıkış", "Programı Kapat", "Kapat", "Hakkında", "Tabloyu Temizle", "SQL İşlemleri",
                                "Kapılar", "Ayarlar", "Parametre Ayarları", "Personel", "Şirket Tanımları", "Araçlar",
-                               "Program Ayarları", "Kesintileri PDKS'ye Aktar", "Personelleri Eşitle"})
+                               "Program Ayarları", "Kesintileri PDKS'ye Aktar", "Personelleri Eşitle", "Raporlar"})
         QVERIFY2(action(QString::fromUtf8(usable))->isEnabled(), usable);
-    for (const char *notYet : {"Raporlar", "Yardım", "Güncelleme Modülü"})
+    for (const char *notYet : {"Yardım", "Güncelleme Modülü"})
         QVERIFY2(!action(QString::fromUtf8(notYet))->isEnabled(), notYet);
 }
 
@@ -663,6 +666,47 @@ void TestAnaform::secondStartBringsFirstToFront()
     QVERIFY(!second.baslat());
     QVERIFY(!second.anaform());
     QTRY_VERIFY(first->isVisible());
+}
+
+void TestAnaform::reportCommandsOpenTheirKind_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("tur");
+    QTest::newRow("toolbar") << "Raporlar" << 2;
+    QTest::newRow("toolbar drop-down, general") << "Genel Bazda Kesinti Rapoıu" << 1;
+    QTest::newRow("general") << "Genel Bazda Kesinti Raporu" << 1;
+    QTest::newRow("detailed") << "Ayrıntılı Kesinti Raporu" << 0;
+    QTest::newRow("personnel list") << "Personel Listesi" << 10;
+    QTest::newRow("navigation bar, entry counts") << "LimitAsimRaporItem" << 2;
+}
+
+// Every report command opens the one report window, modally, with its kind.
+void TestAnaform::reportCommandsOpenTheirKind()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, tur);
+    QVERIFY(start());
+    Traporform *rapor = m_program->pencereler().get<Traporform>();
+    QVERIFY(rapor);
+    QList<QAction *> actions;
+    for (QAction *a : m_program->anaform()->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+        if (a->text() == caption)
+            actions << a;
+    }
+    QVERIFY(!actions.isEmpty());
+    for (QAction *a : std::as_const(actions)) {
+        QVERIFY(a->isEnabled());
+        int shown = -1;
+        bool modal = false;
+        QTimer::singleShot(0, rapor, [&] {
+            shown = int(rapor->tur());
+            modal = rapor->isModal();
+            rapor->reject();
+        });
+        a->trigger();
+        QCOMPARE(shown, tur);
+        QVERIFY(modal);
+    }
 }
 
 QTEST_MAIN(TestAnaform)
