@@ -1,7 +1,7 @@
 #include "deductionfixture.h"
+#include "komutsatiri.h"
 #include "testdatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,27 +13,15 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_dir;
 
-    struct Run
+    // As cron runs it: without a display.
+    static KomutSonucu run(const QString &program, const QStringList &args)
     {
-        int status = -1;
-        QString out;
-        QString err;
-    };
-
-    static Run run(const QString &program, const QStringList &args)
-    {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        if (!p.waitForFinished(60000))
-            qFatal("%s did not finish", qPrintable(program));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return calistir(program, args, env);
     }
-    static Run report(const QStringList &args)
+    static KomutSonucu report(const QStringList &args)
     {
         return run(QStringLiteral(SORVANI_CLI), QStringList{QStringLiteral("report")} + args);
     }
@@ -105,7 +93,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const Run r = report(args);
+        const KomutSonucu r = report(args);
         QCOMPARE(r.out, out);
         QVERIFY2(r.err.contains(err), qPrintable(r.err));
         QCOMPARE(r.status, status);
@@ -117,15 +105,15 @@ private Q_SLOTS:
         const QString xlsx = m_dir.filePath(QStringLiteral("genel.xlsx"));
         const QString pdf = m_dir.filePath(QStringLiteral("genel.pdf"));
         for (const QString &f : {xlsx, pdf}) {
-            const Run r = report({"general", "--from", "2026-03-02", "--to", "2026-03-03", "--out", f});
+            const KomutSonucu r = report({"general", "--from", "2026-03-02", "--to", "2026-03-03", "--out", f});
             QCOMPARE(r.err, QString());
             QCOMPARE(r.status, 0);
         }
-        const Run book = run(QStringLiteral(READ_XLSX), {xlsx});
+        const KomutSonucu book = run(QStringLiteral(READ_XLSX), {xlsx});
         QCOMPARE(book.out.split(QLatin1Char('\n')).first(), QStringLiteral("text:Genel Bazda Kesinti Raporu"));
         QVERIFY2(book.out.contains(QStringLiteral("text:0000000007\ttext:Ayşe Kaya\ttext:1:22\tnumber:108|#,##0.00")),
                  qPrintable(book.out));
-        const Run text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const KomutSonucu text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.out.contains(QStringLiteral("Genel Bazda Kesinti Raporu")), qPrintable(text.out));
     }
 };

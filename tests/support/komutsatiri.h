@@ -15,17 +15,26 @@ struct KomutSonucu
     QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
 };
 
-#ifdef SORVANI_CLI
-inline KomutSonucu sorvani(const QStringList &args)
+// A program run to its end (two minutes at most) with the environment given.
+inline KomutSonucu calistir(const QString &program, const QStringList &args,
+                            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    p.start(QStringLiteral(SORVANI_CLI), args);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
-        qWarning("sorvani %s did not finish", qPrintable(args.join(u' ')));
+        qWarning("%s %s did not finish", qPrintable(program), qPrintable(args.join(u' ')));
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+#ifdef SORVANI_CLI
+inline KomutSonucu sorvani(const QStringList &args,
+                           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    return calistir(QStringLiteral(SORVANI_CLI), args, env);
 }
 #endif
