@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class Clock;
 struct GecisGerekcesi;
 class HareketGorunumu;
@@ -41,4 +43,7 @@ struct GecisOrtami
     qint64 kayitSiniri = 0; // 0: none
     // Filled with the facts of the judgement, when given.
     GecisGerekcesi *gerekce = nullptr;
+    // Asked once the verdict is known, right before the pass is recorded: false leaves
+    // the pass unrecorded and sends nothing (the caller has dealt with it otherwise).
+    std::function<bool()> kayitOncesi;
 };

@@ -102,10 +102,15 @@ private Q_SLOTS:
         QVERIFY(ikinci.waitForStarted());
         QByteArray ikinciCikti;
         QVERIFY2(satirBekle(ikinci, ikinciCikti, "durum cihaz=1 durum=2 "), ikinciCikti.constData());
-        QFile log(o.db.folder() + QStringLiteral("Log.ini"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll())
-                    .contains(QStringLiteral("Cihaz No 1 (\"Kapı 1\") başka bir panelde bağlı")));
+        // The owner's state stays as it stored it: the second panel resets no terminal
+        // it does not hold.
+        QCOMPARE(o.durum(1), 1);
+        // The line comes out before the reason is written.
+        const auto log = [&o] {
+            QFile f(o.db.folder() + QStringLiteral("Log.ini"));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QTRY_VERIFY(log().contains(QStringLiteral("Cihaz No 1 (\"Kapı 1\") başka bir panelde bağlı")));
 
         QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
         QVERIFY(giris.swipe(QStringLiteral("504")));
