@@ -78,6 +78,37 @@ private Q_SLOTS:
         QVERIFY(etkinlik.contains(QStringLiteral("end-session")));
     }
 
+    // SIGTERM ends the service within seconds while a terminal that answers nothing
+    // has a queue of verdicts waiting for it.
+    void sigtermKuyrukla()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        SimulatedTerminal giris;
+        QVERIFY(giris.start());
+        QStringList etkinlik;
+        connect(&giris, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, giris.port());
+
+        QProcess p;
+        p.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
+        QVERIFY(p.waitForStarted());
+        QByteArray cikti;
+        QVERIFY2(satirBekle(p, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
+        giris.setBehaviour(SimulatedTerminal::Behaviour::Silent);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(giris.swipe(QStringLiteral("504")));
+        QTRY_VERIFY_WITH_TIMEOUT((cikti += p.readAllStandardOutput()).count(" karar ") == 20, 10000);
+
+        QElapsedTimer sure;
+        sure.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 15000);
+        QVERIFY2(sure.elapsed() < 5000, qPrintable(QString::number(sure.elapsed())));
+        QCOMPARE(p.exitCode(), 0);
+    }
+
     // Two panels on one database: only the first links the terminal and judges its
     // passes; the second says why in "Log.ini" and takes the terminal over once the
     // first has ended.
