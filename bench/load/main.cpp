@@ -226,6 +226,7 @@ int main(int argc, char **argv)
         std::vector<double> digerKapilar; // terminals that do not flood, outside the freeze
         std::vector<double> digerKapilarTum;
         qint64 donmaBasi = -1, donmaSonu = -1; // ns
+        int selKararlari = 0;                  // verdicts at the flooding terminal
         for (Terminal &term : terminaller) {
             QObject::connect(term.sim.get(), &SimulatedTerminal::activity, &app, [&](quint16 port, const QString &ne) {
                 Terminal &tt = terminaller[portlar.at(port)];
@@ -237,6 +238,12 @@ int main(int argc, char **argv)
                 const bool reddedildi = ne == QStringLiteral("sound %1").arg(kIzinsizSes);
                 if (!acildi && !reddedildi)
                     return;
+                if (sel > 0 && &tt == &terminaller[0]) {
+                    // The flooding terminal: its command queue drops verdicts it cannot
+                    // take in time, so they are counted, not matched to swipes.
+                    ++selKararlari;
+                    return;
+                }
                 if (tt.bekleyen.empty()) {
                     ++fazla;
                     return;
@@ -247,13 +254,11 @@ int main(int argc, char **argv)
                 tumu.push_back(gecen);
                 if (gecen > kSureMs)
                     ++gec;
-                if (sel == 0 || &tt != &terminaller[0]) {
-                    digerKapilarTum.push_back(gecen);
-                    const bool donmada = donmaBasi >= 0 && gecildi >= donmaBasi
-                                         && (donmaSonu < 0 || gecildi <= donmaSonu + qint64(kSureMs * 1e6));
-                    if (!donmada)
-                        digerKapilar.push_back(gecen);
-                }
+                digerKapilarTum.push_back(gecen);
+                const bool donmada = donmaBasi >= 0 && gecildi >= donmaBasi
+                                     && (donmaSonu < 0 || gecildi <= donmaSonu + qint64(kSureMs * 1e6));
+                if (!donmada)
+                    digerKapilar.push_back(gecen);
                 if (acildi) {
                     ++izinli;
                     kapiAcilis.push_back(gecen);
@@ -337,7 +342,9 @@ int main(int argc, char **argv)
         QObject::connect(&akis, &QTimer::timeout, &app, [&] {
             const qint64 simdi = saat.nsecsElapsed();
             while (gonderilen < toplam && basla + gonderilen * aralikNs <= simdi) {
-                const int i = int(gonderilen % terminalSayisi);
+                // With a flood the first terminal takes no part in the stream.
+                const int i = sel > 0 && terminalSayisi > 1 ? 1 + int(gonderilen % (terminalSayisi - 1))
+                                                            : int(gonderilen % terminalSayisi);
                 const int kapi = i / 2;
                 int kart;
                 if (gonderilen % kTanimsizKartAraligi == kTanimsizKartAraligi - 1) {
@@ -368,13 +375,9 @@ int main(int argc, char **argv)
         qint64 selGonderilen = 0;
         if (sel > 0) {
             QTimer::singleShot(saniye * 250, &app, [&] {
-                Terminal &tt = terminaller[0];
                 for (int i = 0; i < sel; ++i) {
-                    tt.bekleyen.push_back(saat.nsecsElapsed());
-                    if (tt.sim->swipe(QStringLiteral("99999")))
+                    if (terminaller[0].sim->swipe(QStringLiteral("99999")))
                         ++selGonderilen;
-                    else
-                        tt.bekleyen.pop_back();
                 }
             });
         }
@@ -395,7 +398,12 @@ int main(int argc, char **argv)
         const auto verdicts = [&] {
             return izinli + izinsiz;
         };
-        bekle([&] { return verdicts() + kayip >= gonderilen + selGonderilen; }, 20000);
+        bekle(
+            [&] {
+                return std::all_of(terminaller.begin() + (sel > 0 ? 1 : 0), terminaller.end(),
+                                   [](const Terminal &x) { return x.bekleyen.empty(); });
+            },
+            20000);
         coz();
 
         const qint64 yazilan = s.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toLongLong();
@@ -428,9 +436,10 @@ int main(int argc, char **argv)
         out() << "  panel exit code " << panel.exitCode() << ", ended " << kapanisMs << " ms after SIGTERM, "
               << threadlerEnCok << " threads at most\n";
         if (hatali) {
-            out() << "  faults: " << selGonderilen << " passes flooded at terminal 1, server frozen " << donmaSaniye
-                  << " s; refused in Log.ini " << log.reddedilen << " (recorded after their refusal "
-                  << log.gecKaydedilen << "), verdicts later than " << kSureMs << " ms " << gec
+            out() << "  faults: " << selGonderilen << " passes flooded at terminal 1 (" << selKararlari
+                  << " verdicts reached it), server frozen " << donmaSaniye << " s; refused in Log.ini "
+                  << log.reddedilen << " (recorded after their refusal " << log.gecKaydedilen
+                  << "), verdicts later than " << kSureMs << " ms " << gec
                   << ", passes with neither record nor Log.ini line " << kayipGecis << '\n';
             out() << "  other doors, swipe to verdict: p50 " << ms(yuzdelik(digerKapilar, 0.5)) << " ms, p99 "
                   << ms(yuzdelik(digerKapilar, 0.99)) << " ms outside the freeze; p99 "

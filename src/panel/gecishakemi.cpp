@@ -34,6 +34,15 @@ QList<std::pair<QString, QString>> logBolumu(const GecisIstegi &g, const QString
     return b;
 }
 
+// A verdict that a terminal too slow for its passes never got: its pass is recorded,
+// or refused in "Log.ini", already.
+QList<std::pair<QString, QString>> komutDustu(int cihazno, const KomutKuyrugu::Karar &karar)
+{
+    return {{QStringLiteral("Cihaz"), QString::number(cihazno)},
+            {QStringLiteral("Kart"), karar.kartno},
+            {QStringLiteral("Not"), QStringLiteral("Komut beklemede kaldı, karar cihaza gönderilmedi")}};
+}
+
 } // namespace
 
 GecisHakemi::GecisHakemi(const Ayar &ayar, const Clock &clock, std::function<void()> uyandir)
@@ -134,12 +143,6 @@ void GecisHakemi::sonunuBekle()
     m_bekci.join();
 }
 
-bool GecisHakemi::bagli() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_soket >= 0;
-}
-
 std::map<int, GecisHakemi::Terminal>::iterator GecisHakemi::siradaki()
 {
     // The terminals in the order of their numbers, starting after the one served last.
@@ -225,12 +228,8 @@ void GecisHakemi::yargila(const Bekleyen &b)
         return;
     }
     if (kuyruk) {
-        if (const auto dusen = kuyruk->ekle(m_karar->izin, b.gecis.kartno, m_karar->isim)) {
-            HataKaydet(QStringLiteral("Cihaz %1 komut beklemede kaldı, karar gönderilmedi: kart %2")
-                           .arg(b.gecis.cihazno)
-                           .arg(dusen->kartno),
-                       0, m_clock.now());
-        }
+        if (const auto dusen = kuyruk->ekle(m_karar->izin, b.gecis.kartno, m_karar->isim))
+            LogaEkle({komutDustu(b.gecis.cihazno, *dusen)}, m_clock.now());
         if (b.gecis.gecisNo != 0)
             kuyruk->onayla(b.gecis.gecisNo);
     }
@@ -352,17 +351,13 @@ void GecisHakemi::reddet(const std::vector<Ret> &retler)
         return;
     // The door first, then the log, then the acknowledgement: a pass is acknowledged
     // only once its refusal is written.
+    QList<QList<std::pair<QString, QString>>> bolumler;
     for (const Ret &r : retler) {
         if (!r.kuyruk)
             continue;
-        if (const auto dusen = r.kuyruk->mesgul(r.gecis.kartno)) {
-            HataKaydet(QStringLiteral("Cihaz %1 komut beklemede kaldı, karar gönderilmedi: kart %2")
-                           .arg(r.gecis.cihazno)
-                           .arg(dusen->kartno),
-                       0, m_clock.now());
-        }
+        if (const auto dusen = r.kuyruk->mesgul(r.gecis.kartno))
+            bolumler.append(komutDustu(r.gecis.cihazno, *dusen));
     }
-    QList<QList<std::pair<QString, QString>>> bolumler;
     for (const Ret &r : retler)
         bolumler.append(logBolumu(r.gecis, r.neden));
     LogaEkle(bolumler, m_clock.now());

@@ -103,9 +103,6 @@ public:
     bool bitti() const { return m_hakem.finished() && m_bekci.finished(); }
     void sonunuBekle();
 
-    // Whether the judge's connection is open now (tests).
-    bool bagli() const;
-
 private:
     struct Bekleyen
     {

@@ -109,6 +109,7 @@ private Q_SLOTS:
     // and exit terminal 2.
     void init()
     {
+        s().exec(QStringLiteral("UNLOCK TABLES")); // a case that failed may have left its lock
         for (const char *tablo : {"hareketler", "personel_giriscikis", "cihazlar", "kapilar", "personel_kartlari",
                                   "plan", "gun_detay", "gun", "grup"})
             s().exec(QStringLiteral("delete from %1").arg(QLatin1String(tablo)));
