@@ -83,24 +83,25 @@ void GecisHakemi::cihazBirak(int cihazno)
 
 void GecisHakemi::ekle(GecisIstegi gecis)
 {
-    std::vector<Ret> retler;
+    // The judge has nine tenths of the time; the rest carries a refusal to the door.
+    const auto son = Saat::now() + std::chrono::milliseconds(m_ayar.sure - m_ayar.sure / 10);
     {
+        // Refusals go to the watch: the caller, the UI thread under a flood, only queues.
         std::lock_guard lock(m_mutex);
         const auto it = m_terminaller.find(gecis.cihazno);
         if (m_son || it == m_terminaller.end()) {
-            retler.push_back({std::move(gecis), nullptr, m_son ? kNedenKapanis : kNedenCihazYok});
+            m_retler.push_back({std::move(gecis), nullptr, m_son ? kNedenKapanis : kNedenCihazYok});
         } else {
             Terminal &t = it->second;
             if (int(t.gecisler.size()) >= m_ayar.kuyrukSiniri) {
-                retler.push_back({std::move(t.gecisler.front().gecis), t.kuyruk, kNedenKuyruk});
+                m_retler.push_back({std::move(t.gecisler.front().gecis), t.kuyruk, kNedenKuyruk});
                 t.gecisler.pop_front();
             }
-            t.gecisler.push_back({std::move(gecis), Saat::now() + std::chrono::milliseconds(m_ayar.sure)});
+            t.gecisler.push_back({std::move(gecis), son});
         }
     }
     m_hakemUyan.notify_one();
     m_bekciUyan.notify_one();
-    reddet(retler);
 }
 
 int GecisHakemi::bekleyen() const
@@ -300,14 +301,14 @@ void GecisHakemi::bekciCalis()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (m_son && !m_isleniyor && m_hakem.finished())
+        if (m_son && !m_isleniyor && m_hakem.finished() && m_retler.empty())
             return;
         const Saat::time_point simdi = Saat::now();
         std::optional<Saat::time_point> enYakin;
         const auto yakin = [&enYakin](Saat::time_point t) {
             enYakin = enYakin ? std::min(*enYakin, t) : t;
         };
-        std::vector<Ret> retler;
+        std::vector<Ret> retler = std::exchange(m_retler, {});
         for (auto &[no, t] : m_terminaller) {
             while (!t.gecisler.empty() && t.gecisler.front().son <= simdi) {
                 retler.push_back({std::move(t.gecisler.front().gecis), t.kuyruk, kNedenSure});

@@ -51,9 +51,10 @@ struct HakemOlayi
 //
 // Each terminal has its own bounded queue of passes, and the judge takes one pass of
 // each terminal in turn: a terminal that floods delays another door by at most one
-// pass's work. A pass is judged as of its arrival, and has `sure` ms from its arrival
-// to its verdict. A second thread, the watch, holds the deadlines: a pass not judged
-// by then is refused at its terminal ("  Sistem meşgul", the refusal sound), written to
+// pass's work. A pass is judged as of its arrival, and its answer is at the door
+// within `sure` ms of its arrival: the judge has nine tenths of that. A second thread,
+// the watch, holds the deadlines and sends every refusal: a pass not judged by then is
+// refused at its terminal ("  Sistem meşgul", the refusal sound), written to
 // "Log.ini" with card, terminal, time and reason, and taken out of the judge's hands:
 // a pass still waiting is never judged, one under way is not recorded when the judge
 // comes to that, and if it was recorded already its verdict does not go to the door.
@@ -74,7 +75,7 @@ public:
     {
         ConnectionParams baglanti;
         EngineSettings motor;
-        int sure = 3000; // ms from a pass's arrival to its verdict at the latest
+        int sure = 3000; // ms from a pass's arrival to its answer at the door at the latest
         int kuyrukSiniri = kKuyrukSiniri;
     };
 
@@ -163,6 +164,7 @@ private:
     int m_soket = -1;                                  // under m_mutex: the judge's connection, to cut it
     bool m_son = false;                                // under m_mutex
     std::vector<HakemOlayi> m_olaylar;                 // under m_mutex
+    std::vector<Ret> m_retler;                         // under m_mutex: refusals for the watch to send
     Worker m_bekci;
     Worker m_hakem;
 };
