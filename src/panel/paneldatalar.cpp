@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <sys/socket.h>
+#include <thread>
 
 const QString PanelDatalar::kConnectionName = QStringLiteral("sorvanipanel");
 
@@ -88,11 +89,17 @@ void PanelDatalar::yoklamayiDurdur()
     {
         std::lock_guard lock(m_mutex);
         m_yoklamaSon = true;
-        // A check that hangs on a server that does not answer ends at once.
-        if (m_yoklamaSoketi >= 0)
-            ::shutdown(m_yoklamaSoketi, SHUT_RDWR);
     }
     m_yoklamaUyan.notify_all();
+    // States still to write get a moment; a check that hangs on a server that does not
+    // answer is then cut short.
+    for (int i = 0; i < 10 && m_yoklayici.started() && !m_yoklayici.finished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_yoklamaSoketi >= 0 && !m_yoklayici.finished())
+            ::shutdown(m_yoklamaSoketi, SHUT_RDWR);
+    }
     m_yoklayici.join();
 }
 
