@@ -50,10 +50,12 @@ struct HakemOlayi
 // links never wait on the server.
 //
 // Each terminal has its own bounded queue of passes, and the judge takes one pass of
-// each terminal in turn: a terminal that floods delays another door by at most one
-// pass's work. A pass is judged as of its arrival, and its answer is at the door
-// within `sure` ms of its arrival: the judge has nine tenths of that. A second thread,
-// the watch, holds the deadlines and sends every refusal: a pass not judged by then is
+// each terminal in turn, in the order of their numbers: a terminal that floods delays
+// another door by at most one pass's work. A pass is judged as of its arrival, and its
+// answer is at the door within `sure` ms of its arrival: the judge has nine tenths of
+// that. A second thread, the watch, holds the deadlines and sends the refusals of
+// deadlines and full queues, so a flood costs the UI thread only a queue: a pass not
+// judged by then is
 // refused at its terminal ("  Sistem meşgul", the refusal sound), written to
 // "Log.ini" with card, terminal, time and reason, and taken out of the judge's hands:
 // a pass still waiting is never judged, one under way is not recorded when the judge
