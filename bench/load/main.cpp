@@ -7,6 +7,17 @@
 //   load ratio=R figure=F floor=L sent=N written=N verdicts=N
 // where F is the 99th percentile of swipe to door-open over the allowed passes and L
 // the median round trip of "select 1", both in ms and measured in the same run.
+//
+// With faults (--freeze-pid, --flood) the same stream runs while the database server
+// is frozen (SIGSTOP) for a while in the middle and one terminal floods a burst of
+// passes early on; the last line is then
+//   load-faults ratio=R figure=F floor=L sent=N written=N verdicts=N late=N lost=N
+//     other_door_p99=MS threads_max=N
+// late: verdicts that reached a terminal more than the panel's deadline (3 s) after
+// the swipe; lost: passes with neither a movement row nor a line in "Log.ini";
+// other_door_p99: swipe to verdict at the terminals that do not flood, outside the
+// freeze and the deadline after it (during the freeze every door waits the deadline
+// for its refusal); threads_max: the panel's threads at most.
 
 #include "database.h"
 #include "dberror.h"
@@ -16,6 +27,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <deque>
 #include <map>
 #include <memory>
@@ -71,6 +84,53 @@ struct Terminal
     bool hazir = false;          // linked and subscribed
 };
 
+// The panel's deadline from swipe to verdict.
+constexpr double kSureMs = 3000;
+
+// A frozen server is always let go, whatever ends this program.
+pid_t g_donmus = 0;
+void coz()
+{
+    if (g_donmus > 0)
+        ::kill(g_donmus, SIGCONT);
+    g_donmus = 0;
+}
+
+int threadSayisi(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return 0;
+}
+
+// "Log.ini": passes refused without a record, and refused ones whose record came late.
+struct LogSayimi
+{
+    int reddedilen = 0;
+    int gecKaydedilen = 0;
+};
+LogSayimi logSay(const QString &yol)
+{
+    LogSayimi n;
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly))
+        return n;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("Neden=")))
+            continue;
+        if (line.startsWith(QLatin1String("Neden=Karar süresinden sonra geldi")))
+            ++n.gecKaydedilen;
+        else
+            ++n.reddedilen;
+    }
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,13 +155,27 @@ int main(int argc, char **argv)
                                         QStringLiteral("S"), QStringLiteral("60"));
     const QCommandLineOption personsOpt(QStringLiteral("persons"), QStringLiteral("Cards 1..N are persons (2000)."),
                                         QStringLiteral("N"), QStringLiteral("2000"));
-    p.addOptions({panelOpt, serverOpt, portOpt, databaseOpt, terminalsOpt, rateOpt, secondsOpt, personsOpt});
+    const QCommandLineOption freezePidOpt(QStringLiteral("freeze-pid"),
+                                          QStringLiteral("The database server's process, frozen in the middle."),
+                                          QStringLiteral("PID"));
+    const QCommandLineOption freezeOpt(QStringLiteral("freeze-seconds"), QStringLiteral("How long it is frozen (10)."),
+                                       QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption floodOpt(QStringLiteral("flood"),
+                                      QStringLiteral("Passes the first terminal sends at once, early on (0)."),
+                                      QStringLiteral("N"), QStringLiteral("0"));
+    p.addOptions({panelOpt, serverOpt, portOpt, databaseOpt, terminalsOpt, rateOpt, secondsOpt, personsOpt,
+                  freezePidOpt, freezeOpt, floodOpt});
     p.process(app);
 
     const int terminalSayisi = p.value(terminalsOpt).toInt();
     const double hiz = p.value(rateOpt).toDouble();
     const int saniye = p.value(secondsOpt).toInt();
     const int kisiler = p.value(personsOpt).toInt();
+    const pid_t donacak = pid_t(p.value(freezePidOpt).toLongLong());
+    const int donmaSaniye = p.value(freezeOpt).toInt();
+    const int sel = p.value(floodOpt).toInt();
+    const bool hatali = donacak > 0 || sel > 0;
+    std::atexit(coz);
     if (!p.isSet(panelOpt) || terminalSayisi < 1 || hiz <= 0 || saniye < 1 || kisiler < 1)
         fail(QStringLiteral("give --panel, and positive --terminals, --rate, --seconds, --persons"));
 
@@ -148,6 +222,11 @@ int main(int argc, char **argv)
         std::vector<double> kapiAcilis; // allowed: swipe to door-open
         std::vector<double> ret;        // refused: swipe to the refusal sound
         std::vector<double> tumu;
+        int gec = 0;                      // verdicts later than the deadline
+        std::vector<double> digerKapilar; // terminals that do not flood, outside the freeze
+        std::vector<double> digerKapilarTum;
+        qint64 donmaBasi = -1, donmaSonu = -1; // ns
+        int selKararlari = 0;                  // verdicts at the flooding terminal
         for (Terminal &term : terminaller) {
             QObject::connect(term.sim.get(), &SimulatedTerminal::activity, &app, [&](quint16 port, const QString &ne) {
                 Terminal &tt = terminaller[portlar.at(port)];
@@ -159,13 +238,27 @@ int main(int argc, char **argv)
                 const bool reddedildi = ne == QStringLiteral("sound %1").arg(kIzinsizSes);
                 if (!acildi && !reddedildi)
                     return;
+                if (sel > 0 && &tt == &terminaller[0]) {
+                    // The flooding terminal: its command queue drops verdicts it cannot
+                    // take in time, so they are counted, not matched to swipes.
+                    ++selKararlari;
+                    return;
+                }
                 if (tt.bekleyen.empty()) {
                     ++fazla;
                     return;
                 }
-                const double gecen = (saat.nsecsElapsed() - tt.bekleyen.front()) / 1e6;
+                const qint64 gecildi = tt.bekleyen.front();
+                const double gecen = (saat.nsecsElapsed() - gecildi) / 1e6;
                 tt.bekleyen.pop_front();
                 tumu.push_back(gecen);
+                if (gecen > kSureMs)
+                    ++gec;
+                digerKapilarTum.push_back(gecen);
+                const bool donmada = donmaBasi >= 0 && gecildi >= donmaBasi
+                                     && (donmaSonu < 0 || gecildi <= donmaSonu + qint64(kSureMs * 1e6));
+                if (!donmada)
+                    digerKapilar.push_back(gecen);
                 if (acildi) {
                     ++izinli;
                     kapiAcilis.push_back(gecen);
@@ -210,6 +303,12 @@ int main(int argc, char **argv)
                     {QStringLiteral("--service"), QStringLiteral("bench-load-%1").arg(app.applicationPid())});
         if (!panel.waitForStarted())
             fail(QStringLiteral("cannot start %1").arg(p.value(panelOpt)));
+        int threadlerEnCok = 0;
+        QTimer threadSayaci;
+        threadSayaci.setInterval(100);
+        QObject::connect(&threadSayaci, &QTimer::timeout, &app,
+                         [&] { threadlerEnCok = std::max(threadlerEnCok, threadSayisi(panel.processId())); });
+        threadSayaci.start();
 
         const auto bekle = [&](auto kosul, int ms) {
             QElapsedTimer b;
@@ -243,7 +342,9 @@ int main(int argc, char **argv)
         QObject::connect(&akis, &QTimer::timeout, &app, [&] {
             const qint64 simdi = saat.nsecsElapsed();
             while (gonderilen < toplam && basla + gonderilen * aralikNs <= simdi) {
-                const int i = int(gonderilen % terminalSayisi);
+                // With a flood the first terminal takes no part in the stream.
+                const int i = sel > 0 && terminalSayisi > 1 ? 1 + int(gonderilen % (terminalSayisi - 1))
+                                                            : int(gonderilen % terminalSayisi);
                 const int kapi = i / 2;
                 int kart;
                 if (gonderilen % kTanimsizKartAraligi == kTanimsizKartAraligi - 1) {
@@ -269,18 +370,54 @@ int main(int argc, char **argv)
                 akis.stop();
         });
         akis.start();
-        bekle([&] { return gonderilen >= toplam; }, saniye * 1000 + 10000);
+        // The faults: a burst at the first terminal a quarter into the stream, and the
+        // server frozen in the middle.
+        qint64 selGonderilen = 0;
+        if (sel > 0) {
+            QTimer::singleShot(saniye * 250, &app, [&] {
+                for (int i = 0; i < sel; ++i) {
+                    if (terminaller[0].sim->swipe(QStringLiteral("99999")))
+                        ++selGonderilen;
+                }
+            });
+        }
+        if (donacak > 0) {
+            QTimer::singleShot(std::max(0, saniye * 500 - donmaSaniye * 500), &app, [&] {
+                donmaBasi = saat.nsecsElapsed();
+                g_donmus = donacak;
+                ::kill(donacak, SIGSTOP);
+                QTimer::singleShot(donmaSaniye * 1000, &app, [&] {
+                    coz();
+                    donmaSonu = saat.nsecsElapsed();
+                });
+            });
+        }
+        bekle([&] { return gonderilen >= toplam && (donacak <= 0 || donmaSonu >= 0); },
+              saniye * 1000 + donmaSaniye * 1000 + 10000);
         const double sure = (saat.nsecsElapsed() - basla) / 1e9;
         const auto verdicts = [&] {
             return izinli + izinsiz;
         };
-        bekle([&] { return verdicts() + kayip >= gonderilen; }, 20000);
+        bekle(
+            [&] {
+                return std::all_of(terminaller.begin() + (sel > 0 ? 1 : 0), terminaller.end(),
+                                   [](const Terminal &x) { return x.bekleyen.empty(); });
+            },
+            20000);
+        coz();
 
         const qint64 yazilan = s.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toLongLong();
+        QElapsedTimer kapanis;
+        kapanis.start();
         panel.terminate(); // SIGTERM: the panel's closing sequence
         if (!panel.waitForFinished(30000))
             panel.kill();
+        const qint64 kapanisMs = kapanis.elapsed();
+        threadSayaci.stop();
         panelCiktisi += panel.readAllStandardOutput();
+        const LogSayimi log = logSay(QDir(klasor.path()).filePath(QStringLiteral("Log.ini")));
+        const qint64 hesaplanan = yazilan + log.reddedilen - log.gecKaydedilen;
+        const qint64 kayipGecis = std::max<qint64>(0, gonderilen + selGonderilen - kayip - hesaplanan);
 
         const double figur = kapiAcilis.empty() ? yuzdelik(tumu, 0.99) : yuzdelik(kapiAcilis, 0.99);
         out() << "load: " << terminalSayisi << " terminals, " << gonderilen << " passes in "
@@ -296,7 +433,25 @@ int main(int argc, char **argv)
               << ms(yuzdelik(tumu, 0.99)) << " ms\n";
         out() << "  floor: select 1 round trip p50 " << ms(taban) << " ms, p99 " << ms(yuzdelik(gidisDonus, 0.99))
               << " ms\n";
-        out() << "  panel exit code " << panel.exitCode() << '\n';
+        out() << "  panel exit code " << panel.exitCode() << ", ended " << kapanisMs << " ms after SIGTERM, "
+              << threadlerEnCok << " threads at most\n";
+        if (hatali) {
+            out() << "  faults: " << selGonderilen << " passes flooded at terminal 1 (" << selKararlari
+                  << " verdicts reached it), server frozen " << donmaSaniye << " s; refused in Log.ini "
+                  << log.reddedilen << " (recorded after their refusal " << log.gecKaydedilen
+                  << "), verdicts later than " << kSureMs << " ms " << gec
+                  << ", passes with neither record nor Log.ini line " << kayipGecis << '\n';
+            out() << "  other doors, swipe to verdict: p50 " << ms(yuzdelik(digerKapilar, 0.5)) << " ms, p99 "
+                  << ms(yuzdelik(digerKapilar, 0.99)) << " ms outside the freeze; p99 "
+                  << ms(yuzdelik(digerKapilarTum, 0.99)) << " ms with it\n";
+            out() << "load-faults ratio=" << QString::number(figur / taban, 'f', 1) << " figure=" << ms(figur)
+                  << " floor=" << ms(taban) << " sent=" << gonderilen + selGonderilen << " written=" << yazilan
+                  << " verdicts=" << verdicts() << " late=" << gec << " lost=" << kayipGecis
+                  << " other_door_p99=" << ms(yuzdelik(digerKapilar, 0.99)) << " threads_max=" << threadlerEnCok
+                  << '\n';
+            out().flush();
+            return kayipGecis == 0 && gec == 0 ? 0 : 1;
+        }
         out() << "load ratio=" << QString::number(figur / taban, 'f', 1) << " figure=" << ms(figur)
               << " floor=" << ms(taban) << " sent=" << gonderilen << " written=" << yazilan
               << " verdicts=" << verdicts() << '\n';

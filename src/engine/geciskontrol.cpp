@@ -275,6 +275,8 @@ private:
                     const QStringList &oncekiler = {})
     {
         const int izin = gecisdurum == 1 || gecisdurum == 3 ? 1 : 2;
+        if (!m_o.kuru && m_o.kayitOncesi && !m_o.kayitOncesi())
+            return {false, gecisdurum, mesaj};
         if (!m_o.kuru)
             m_kayit.HareketVeKayitYaz(oncekiler, m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart,
                                       k);

@@ -7,7 +7,8 @@
 // The verdict on one pass, as recorded.
 struct GecisSonucu
 {
-    bool kaydedildi = false; // false only when the panel ended at a failed first lookup
+    // false only when the panel ended at a failed first lookup, or `kayitOncesi` said no
+    bool kaydedildi = false;
     int gecisdurum = 0;
     int durummesaj = 0;
     // The allowed flag the panel sends: 1 for an allowed entry or an exit, else 2.

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class Clock;
 struct GecisGerekcesi;
 class HareketGorunumu;
@@ -45,4 +47,7 @@ struct GecisOrtami
     bool gecmis = false;
     // Filled with the facts of the judgement, when given.
     GecisGerekcesi *gerekce = nullptr;
+    // Asked once the verdict is known, right before the pass is recorded: false leaves
+    // the pass unrecorded and sends nothing (the caller has dealt with it otherwise).
+    std::function<bool()> kayitOncesi;
 };

@@ -4,6 +4,26 @@
 #include "inifile.h"
 #include "programfolder.h"
 
+#include <QFile>
+
+#include <mutex>
+
+namespace {
+// Every writer of "Log.ini" in this program: a rewrite must not lose an entry added
+// meanwhile by another thread.
+std::mutex g_logKilidi;
+
+// A value is one line of the file: a text over several lines would break the file for
+// every later reader.
+QString tekSatir(const QString &metin)
+{
+    QString text = metin;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+} // namespace
+
 PanelSqlSession::PanelSqlSession(const QSqlDatabase &db, const Clock &clock)
     : SqlSession(db)
     , m_clock(clock)
@@ -16,6 +36,7 @@ SqlRows PanelSqlSession::select(const QString &sql)
     QString text;
     if (run(sql, &rows, &number, &text))
         return rows;
+    ++m_hatalar;
     HataKaydet(sql, number, m_clock.now());
     return SqlRows::failedResult(number, text, sql);
 }
@@ -26,6 +47,7 @@ void PanelSqlSession::exec(const QString &sql)
         int number = 0;
         QString text;
         if (!run(statement, nullptr, &number, &text)) {
+            ++m_hatalar;
             HataKaydet(sql, number, m_clock.now());
             return;
         }
@@ -41,6 +63,7 @@ void PanelSqlSession::execAll(const QStringList &statements)
         QString text;
         if (runAll(rest, &failedAt, &number, &text))
             return;
+        ++m_hatalar;
         HataKaydet(rest.at(failedAt), number, m_clock.now());
         rest = rest.mid(failedAt + 1);
     }
@@ -48,14 +71,28 @@ void PanelSqlSession::execAll(const QStringList &statements)
 
 void HataKaydet(const QString &sql, int code, const QDateTime &at)
 {
+    const std::lock_guard lock(g_logKilidi);
     IniFile log(ProgramFolder::file(QStringLiteral("Log.ini")));
-    // A value is one line of the file: a statement written over several lines would
-    // break the file for every later reader.
-    QString text = sql;
-    text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString text = tekSatir(sql);
     const QString section = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     log.setValue(section, QStringLiteral("Sql_Text"), text);
     log.setValue(section, QStringLiteral("HataKodu"), QString::number(code));
     log.save(); // a log that cannot be written must not stop the panel either
+}
+
+void LogaEkle(const QList<QList<std::pair<QString, QString>>> &bolumler, const QDateTime &at)
+{
+    static quint64 sira = 0; // under g_logKilidi
+    if (bolumler.isEmpty())
+        return;
+    const std::lock_guard lock(g_logKilidi);
+    QString metin;
+    for (const auto &bolum : bolumler) {
+        metin += QStringLiteral("\n[%1 #%2]\n").arg(at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))).arg(++sira);
+        for (const auto &[anahtar, deger] : bolum)
+            metin += anahtar + QLatin1Char('=') + tekSatir(deger) + QLatin1Char('\n');
+    }
+    QFile log(ProgramFolder::file(QStringLiteral("Log.ini")));
+    if (log.open(QIODevice::Append)) // a log that cannot be written must not stop the panel
+        log.write(metin.toUtf8());
 }

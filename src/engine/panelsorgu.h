@@ -2,6 +2,10 @@
 
 #include "sqlsession.h"
 
+#include <QList>
+
+#include <utility>
+
 class Clock;
 
 // The control panel's statement runner and scratch query: a failed statement does not
@@ -21,12 +25,23 @@ public:
     // is logged and the rest still run.
     void execAll(const QStringList &statements) override;
 
+    // Statements that failed (and were logged) since the count was last cleared.
+    int hatalar() const { return m_hatalar; }
+    void hatalariSifirla() { m_hatalar = 0; }
+
 private:
     const Clock &m_clock;
+    int m_hatalar = 0;
 };
 
 // Writes one failed statement to "Log.ini" in the program folder: section = the date
 // and time of the failure (yyyy-mm-dd hh:mm:ss), keys "Sql_Text" and "HataKodu" (the
 // server's error number, 0 when the failure did not come from the server). A second
-// failure in the same second replaces the first one's values.
+// failure in the same second replaces the first one's values. Safe from any thread.
 void HataKaydet(const QString &sql, int code, const QDateTime &at);
+
+// Adds sections to the end of "Log.ini" without reading it, each section a list of
+// key and value pairs: for entries that come in bursts and must each stay (passes
+// refused when no verdict came), so every section is named by the time of writing
+// with milliseconds and a running number. Safe from any thread.
+void LogaEkle(const QList<QList<std::pair<QString, QString>>> &bolumler, const QDateTime &at);

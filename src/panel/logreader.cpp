@@ -15,6 +15,12 @@ QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
             QStringLiteral("     ") + kartno.left(10), ucuncu, QString()};
 }
 
+QStringList mesgulSatirlari(const QString &kartno)
+{
+    return {QStringLiteral(" İzin verilmedi  "), QStringLiteral("     ") + kartno.left(10),
+            QStringLiteral("  Sistem meşgul"), QString()};
+}
+
 QString kartMetni(qint64 enrollNumber)
 {
     if (enrollNumber < 0 || enrollNumber > std::numeric_limits<qint32>::max())
@@ -45,6 +51,16 @@ KomutKuyrugu::~KomutKuyrugu()
 
 std::optional<KomutKuyrugu::Karar> KomutKuyrugu::ekle(int izin, const QString &kartno, const QString &isim)
 {
+    return koy({izin, kartno.left(10), isim.left(20)});
+}
+
+std::optional<KomutKuyrugu::Karar> KomutKuyrugu::mesgul(const QString &kartno)
+{
+    return koy({2, kartno.left(10), QString(), true});
+}
+
+std::optional<KomutKuyrugu::Karar> KomutKuyrugu::koy(Karar karar)
+{
     std::optional<Karar> dusen;
     {
         std::lock_guard lock(m_mutex);
@@ -54,16 +70,27 @@ std::optional<KomutKuyrugu::Karar> KomutKuyrugu::ekle(int izin, const QString &k
             dusen = std::move(m_kararlar.front());
             m_kararlar.pop_front();
         }
-        m_kararlar.push_back({izin, kartno.left(10), isim.left(20)});
+        m_kararlar.push_back(std::move(karar));
     }
     m_uyan.notify_all();
     return dusen;
 }
 
+void KomutKuyrugu::onayla(quint32 gecisNo)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_son)
+            return;
+        m_onaylar.push_back(gecisNo);
+    }
+    m_uyan.notify_all();
+}
+
 int KomutKuyrugu::bekleyen() const
 {
     std::lock_guard lock(m_mutex);
-    return int(m_kararlar.size()) + (m_isliyor ? 1 : 0);
+    return int(m_kararlar.size() + m_onaylar.size()) + (m_isliyor ? 1 : 0);
 }
 
 void KomutKuyrugu::sonlandir()
@@ -72,6 +99,7 @@ void KomutKuyrugu::sonlandir()
         std::lock_guard lock(m_mutex);
         m_son = true;
         m_kararlar.clear();
+        m_onaylar.clear();
     }
     m_uyan.notify_all();
 }
@@ -84,18 +112,25 @@ void KomutKuyrugu::sonunuBekle()
 void KomutKuyrugu::run()
 {
     for (;;) {
-        Karar karar;
+        std::optional<Karar> karar;
+        std::deque<quint32> onaylar;
         {
             std::unique_lock lock(m_mutex);
             m_isliyor = false;
-            m_uyan.wait(lock, [this] { return m_son || !m_kararlar.empty(); });
+            m_uyan.wait(lock, [this] { return m_son || !m_kararlar.empty() || !m_onaylar.empty(); });
             if (m_son)
                 return;
-            karar = std::move(m_kararlar.front());
-            m_kararlar.pop_front();
+            onaylar.swap(m_onaylar);
+            if (!m_kararlar.empty()) {
+                karar = std::move(m_kararlar.front());
+                m_kararlar.pop_front();
+            }
             m_isliyor = true;
         }
-        calistir(karar);
+        for (const quint32 no : onaylar)
+            m_cihaz->AcknowledgePass(no);
+        if (karar)
+            calistir(*karar);
     }
 }
 
@@ -115,7 +150,8 @@ void KomutKuyrugu::calistir(const Karar &karar)
         if (m_son || !m_kararlar.empty())
             return; // overtaken: the newer verdict shows its own lines
     }
-    const QStringList satirlar = ekranSatirlari(karar.izin, karar.kartno, karar.isim);
+    const QStringList satirlar
+        = karar.mesgul ? mesgulSatirlari(karar.kartno) : ekranSatirlari(karar.izin, karar.kartno, karar.isim);
     m_cihaz->ClearScreen();
     for (int i = 0; i < satirlar.size(); ++i)
         m_cihaz->WriteScreenLine(i, 0, satirlar.at(i));

@@ -17,6 +17,9 @@ class IZKEM;
 // five blanks, the name centred, an empty line. The card text is cut to 10 and the
 // name to 20 characters.
 QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim);
+// What a terminal shows for a pass refused because no verdict came in time: the
+// refusal's first line, the card text, "  Sistem meşgul", an empty line.
+QStringList mesgulSatirlari(const QString &kartno);
 
 // The card text of a pass event: the enroll number in decimal, five digits with
 // leading zeros (a longer number keeps its last five), or "?????" for a number below
@@ -34,10 +37,15 @@ QString kartMetni(const QString &enrollNumber);
 // has a newer one waiting shows nothing, and a newer one cuts the two seconds short.
 // Results are not examined: a terminal that is off line simply does nothing.
 //
+// A pass refused for want of a verdict (mesgul) sounds and clears like any refusal and
+// shows "  Sistem meşgul". A terminal that numbers its passes gets its
+// acknowledgements here too, ahead of the next verdict: they are never dropped for a
+// newer one, since a pass not acknowledged comes again.
+//
 // The queue holds at most kSinir verdicts; when it is full the oldest waiting one goes
 // (ekle returns it, so the caller can say so). sonlandir() ends the thread after the
 // command under way, dropping what waits; then `bittiginde` wakes the UI thread, which
-// joins it.
+// joins it. Any thread may hand it verdicts and acknowledgements.
 class KomutKuyrugu
 {
 public:
@@ -55,6 +63,7 @@ public:
         int izin = 0;
         QString kartno;
         QString isim;
+        bool mesgul = false; // refused: no verdict came in time
     };
 
     // Starts at once. `cihaz` belongs to the UI thread and must outlive the thread.
@@ -63,8 +72,12 @@ public:
     KomutKuyrugu(const KomutKuyrugu &) = delete;
     KomutKuyrugu &operator=(const KomutKuyrugu &) = delete;
 
-    // UI thread: a verdict for the terminal; the verdict dropped to make room, if any.
+    // A verdict for the terminal; the verdict dropped to make room, if any.
     std::optional<Karar> ekle(int izin, const QString &kartno, const QString &isim);
+    // A refusal for want of a verdict, as ekle.
+    std::optional<Karar> mesgul(const QString &kartno);
+    // The terminal's number of a pass that has been dealt with (recorded or logged).
+    void onayla(quint32 gecisNo);
     // Verdicts waiting or under way.
     int bekleyen() const;
 
@@ -74,6 +87,7 @@ public:
 
 private:
     void run();
+    std::optional<Karar> koy(Karar karar);
     void calistir(const Karar &karar);
     // Waits up to `ms`, less when a newer verdict or the end comes; false at the end.
     bool goster(int ms);
@@ -84,8 +98,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_uyan;
-    std::deque<Karar> m_kararlar; // under m_mutex
-    bool m_isliyor = false;       // under m_mutex
-    bool m_son = false;           // under m_mutex
+    std::deque<Karar> m_kararlar;  // under m_mutex
+    std::deque<quint32> m_onaylar; // under m_mutex
+    bool m_isliyor = false;        // under m_mutex
+    bool m_son = false;            // under m_mutex
     Worker m_worker;
 };

@@ -2,8 +2,6 @@
 
 #include "clock.h"
 #include "dberror.h"
-#include "geciskontrol.h"
-#include "gecisortami.h"
 #include "inifile.h"
 #include "paneldatalar.h"
 #include "panelsorgu.h"
@@ -31,6 +29,8 @@ Panel::~Panel()
 {
     // A panel that is destroyed without its closing sequence (a failed start, a test)
     // still ends its workers before their instances go.
+    if (m_hakem)
+        m_hakem->sonlandir();
     for (auto *liste : {&m_liste, &m_eskiler}) {
         for (const auto &kayit : *liste) {
             kayit->kanal->sonlandir();
@@ -43,6 +43,8 @@ Panel::~Panel()
             kayit->kuyruk->sonunuBekle();
         }
     }
+    if (m_hakem)
+        m_hakem->sonunuBekle();
 }
 
 void Panel::setKontrolSuresi(int ms, int adimMs)
@@ -81,6 +83,8 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
     }
     connect(m_datalar.get(), &PanelDatalar::baglantiKoptu, this, &Panel::veritabaniKesildi);
     connect(m_datalar.get(), &PanelDatalar::yenidenBaglandi, this, &Panel::durumlariYenidenYaz);
+    connect(m_datalar.get(), &PanelDatalar::durumlarYazildi, this,
+            [this] { m_datalar->cihazTablosunuYenile(duzenleniyor()); });
 
     if (m_versiyon < 0)
         m_versiyon = TCZKEM::controlVersionValue();
@@ -88,14 +92,12 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
     m_datalar->cihazTablosunuYenile();
     m_baslik = QStringLiteral("SorvaniTakip Kontrol Panel ")
                + VersiyonBilgisi(programDosyasi(), QStringLiteral("FileVersion"));
-    // Every terminal shows no state until its worker reports.
-    m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1 ").arg(sql::quote(0)));
-    m_datalar->cihazTablosunuYenile();
 
-    m_ortam = std::make_unique<GecisOrtami>(m_datalar->isci(), m_clock);
-    m_ortam->form = ProgramForm::Panel;
-    m_ortam->settings = m_ayarlar.engine;
-    m_ortam->alici = this;
+    GecisHakemi::Ayar hakem;
+    hakem.baglanti = m_ayarlar.login;
+    hakem.motor = m_ayarlar.engine;
+    hakem.sure = m_ayarlar.gecisSuresi;
+    m_hakem = std::make_unique<GecisHakemi>(hakem, m_clock, uyandirici());
     return true;
 }
 
@@ -150,13 +152,18 @@ void Panel::CihazlaraBaglan()
         else
             connect(cihaz, &IZKEM::OnAttTransaction, this,
                     [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
+        connect(cihaz, &IZKEM::OnNumberedPass, this, &Panel::NumberedPass);
         kayit->cihaz = cihaz;
         kayit->kanal
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
         kayit->kanal->setKontrolSuresi(m_kontrolSuresi, m_adim);
-        kayit->kuyruk = std::make_unique<KomutKuyrugu>(cihaz, m_komutlar, uyandirici());
+        kayit->kuyruk = std::make_shared<KomutKuyrugu>(cihaz, m_komutlar, uyandirici());
+        m_hakem->cihazEkle(b.cihazno, kayit->kuyruk);
         kayit->sahip = kilitAl(*kayit);
         if (kayit->sahip) {
+            // The terminal shows no state until its worker reports. A terminal that
+            // another panel holds keeps the state that panel stored.
+            durumYaz(kayit->id, 0);
             kayit->kanal->start();
         } else {
             ayniNolar << QStringLiteral("Cihaz No %1 (\"%2\") başka bir panelde bağlı (sunucu kilidi \"%3\"): bu panel "
@@ -169,10 +176,9 @@ void Panel::CihazlaraBaglan()
         m_liste.push_back(std::move(kayit));
     }
     m_kilitTimer.start(m_kontrolSuresi);
-    if (!ayniNolar.isEmpty()) {
+    if (!ayniNolar.isEmpty())
         HataKaydet(ayniNolar.join(QStringLiteral("; ")), 0, m_clock.now());
-        m_datalar->cihazTablosunuYenile(duzenleniyor());
-    }
+    m_datalar->cihazTablosunuYenile(duzenleniyor());
 }
 
 IZKEM *Panel::cihaz(int cihazno) const
@@ -183,19 +189,18 @@ IZKEM *Panel::cihaz(int cihazno) const
 void Panel::UpdateState(TCihazKaydi &kayit, bool bagli)
 {
     kayit.sonDurum = bagli ? 1 : 2;
-    durumYaz(kayit.id, kayit.sonDurum);
-    m_datalar->cihazTablosunuYenile(duzenleniyor());
+    durumYaz(kayit.id, kayit.sonDurum); // the grid is read again once it is written
     Q_EMIT durumDegisti(kayit.ayar.cihazno, bagli);
 }
 
 void Panel::durumYaz(int id, int durum)
 {
-    m_datalar->panelislem().exec(
-        QStringLiteral("update cihazlar set durum=%1 where id=%2 ").arg(sql::quote(durum), sql::quote(id)));
+    m_datalar->durumYaz(id, durum);
 }
 
 void Panel::olaylar()
 {
+    hakemOlaylari();
     kanalRaporlari();
     eskiKanallariBirak();
     if (m_kapaniyor)
@@ -221,7 +226,12 @@ void Panel::BaglantilariGuncelle()
 {
     if (!bagli() || m_kapaniyor || guncelleniyor())
         return;
-    m_datalar->panelislem().exec(QStringLiteral("update cihazlar set durum=%1").arg(sql::quote(0)));
+    // Only the states of this panel's terminals: another panel's stay as it stored them.
+    for (const auto &kayit : m_liste) {
+        if (kayit->sahip)
+            m_datalar->panelislem().exec(
+                QStringLiteral("update cihazlar set durum=%1 where id=%2 ").arg(sql::quote(0), sql::quote(kayit->id)));
+    }
     m_datalar->cihazTablosunuYenile(duzenleniyor());
     if (m_liste.empty()) {
         CihazlaraBaglan();
@@ -231,6 +241,7 @@ void Panel::BaglantilariGuncelle()
     m_eskiler = std::move(m_liste);
     m_liste.clear();
     for (const auto &kayit : m_eskiler) {
+        m_hakem->cihazBirak(kayit->ayar.cihazno);
         kayit->kanal->sonlandir();
         kayit->kuyruk->sonlandir();
     }
@@ -262,6 +273,8 @@ bool Panel::kapanisiBaslat()
         return false;
     m_kapaniyor = true;
     m_kilitTimer.stop();
+    if (m_hakem)
+        m_hakem->sonlandir();
     // A worker that never started has no link to close.
     for (const auto &kayit : m_liste)
         kayit->kapandi = !kayit->sahip;
@@ -299,17 +312,22 @@ void Panel::Timer1Timer()
 {
     const bool kuyruklarBitti
         = std::all_of(m_liste.begin(), m_liste.end(), [](const auto &k) { return k->kuyruk->bitti(); });
-    if (kapananSayisi() < int(m_liste.size()) || !kuyruklarBitti || !m_eskiler.empty())
+    if (kapananSayisi() < int(m_liste.size()) || !kuyruklarBitti || !m_eskiler.empty()
+        || (m_hakem && !m_hakem->bitti()))
         return;
     m_kapanisTimer.stop();
+    if (m_hakem) {
+        m_hakem->sonunuBekle();
+        hakemOlaylari();
+        m_hakem.reset();
+    }
+    // The locks go with the connection: nothing here waits on a server that may hang.
     for (const auto &kayit : m_liste) {
         kayit->kanal->sonunuBekle();
         kayit->kuyruk->sonunuBekle();
         delete kayit->cihaz;
-        kilitBirak(*kayit);
     }
     m_liste.clear();
-    m_ortam.reset();
     m_datalar.reset();
     Q_EMIT bitti();
 }
@@ -324,35 +342,32 @@ void Panel::AttTransactionEx(IZKEM *sender, const QString &enrollNumber)
     gecis(sender->tag(), kartMetni(enrollNumber));
 }
 
-void Panel::gecis(int cihazno, const QString &kartno)
+void Panel::NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo)
 {
-    if (!m_ortam)
-        return;
-    try {
-        GecisKontrol(*m_ortam, kartno, cihazno);
-    } catch (const DbError &) {
-        // The failed statement is in "Log.ini" already; the pass goes no further.
-    }
+    gecis(sender->tag(), kartMetni(enrollNumber), gecisNo);
 }
 
-void Panel::cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno)
+void Panel::gecis(int cihazno, const QString &kartno, quint32 gecisNo)
 {
-    Q_EMIT kararVerildi(cihazno, izin, isim, kartno);
-    const auto kayit
-        = std::find_if(m_liste.begin(), m_liste.end(), [cihazno](const auto &k) { return k->ayar.cihazno == cihazno; });
-    if (kayit == m_liste.end() || m_kapaniyor)
+    if (m_hakem)
+        m_hakem->ekle({cihazno, kartno, gecisNo, m_clock.now()});
+}
+
+void Panel::hakemOlaylari()
+{
+    if (!m_hakem)
         return;
-    if (const auto dusen = (*kayit)->kuyruk->ekle(izin, kartno, isim)) {
-        HataKaydet(QStringLiteral("Cihaz %1 komut beklemede kaldı, karar gönderilmedi: kart %2")
-                       .arg(cihazno)
-                       .arg(dusen->kartno),
-                   0, m_clock.now());
+    for (const HakemOlayi &o : m_hakem->olaylariAl()) {
+        if (o.karar)
+            Q_EMIT kararVerildi(o.gecis.cihazno, o.izin, o.isim, o.gecis.kartno);
+        else
+            Q_EMIT gecisReddedildi(o.gecis.cihazno, o.gecis.kartno, o.neden);
     }
 }
 
 int Panel::bekleyenKomutlar() const
 {
-    int n = 0;
+    int n = m_hakem ? m_hakem->bekleyen() : 0;
     for (const auto &kayit : m_liste)
         n += kayit->kuyruk->bekleyen();
     return n;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "baglantikanal.h"
-#include "kararalici.h"
+#include "gecishakemi.h"
 #include "logreader.h"
 #include "panelayarlari.h"
 #include "wakeup.h"
@@ -17,7 +17,6 @@
 class Clock;
 class IZKEM;
 class PanelDatalar;
-struct GecisOrtami;
 
 // One entry of the device list per row of the terminal table: the row's connection
 // settings as they were when the entry was made, its control instance ("Cihaz" and
@@ -30,18 +29,19 @@ struct TCihazKaydi
     IZKEM *cihaz = nullptr;
     std::unique_ptr<TBaglantiKanal> kanal;
     std::atomic<bool> kapandi{true};
-    std::unique_ptr<KomutKuyrugu> kuyruk;
-    bool sahip = false; // this panel holds the terminal's server lock; the worker runs only then
-    int sonDurum = 0;   // the state last stored for this entry: 0 none, 1 connected, 2 not
+    std::shared_ptr<KomutKuyrugu> kuyruk; // shared with the judge, which sends verdicts to it
+    bool sahip = false;                   // this panel holds the terminal's server lock; the worker runs only then
+    int sonDurum = 0;                     // the state last stored for this entry: 0 none, 1 connected, 2 not
 };
 
 // The control panel without its window: the data module, the device list with one
-// connection worker per terminal row, the pass handling (terminal event → decision
-// engine → the terminal's command queue) and the closing sequence. The window (TPanelForm) and the
-// service mode wire it to a screen or to standard output. Everything here runs on
-// the thread that made it (the UI thread); the connection workers and command queues
-// wake it, and it then takes what they left: reports, closed marks, ended threads.
-class Panel : public QObject, public KararAlici
+// connection worker per terminal row, the pass handling (terminal event → the judge
+// with its own thread and connection → the terminal's command queue) and the closing
+// sequence. The window (TPanelForm) and the service mode wire it to a screen or to
+// standard output. Everything here runs on the thread that made it (the UI thread);
+// the connection workers, command queues and the judge wake it, and it then takes what
+// they left: reports, closed marks, what became of passes, ended threads.
+class Panel : public QObject
 {
     Q_OBJECT
 public:
@@ -109,17 +109,21 @@ public:
     bool kapaniyor() const { return m_kapaniyor; }
     int kapananSayisi() const;
 
-    // The terminal's pass events.
+    // The terminal's pass events: each pass goes to the judge, stamped with the time
+    // it arrived.
     void AttTransaction(IZKEM *sender, int enrollNumber);
     void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
-    // The engine's verdict: the terminal's command queue carries it to the terminal.
-    using KararAlici::cihazagonder;
-    void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
-    int bekleyenKomutlar() const; // verdicts waiting or under way in the command queues
+    void NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
+    // Passes waiting for the judge or under way, and verdicts and acknowledgements
+    // waiting or under way in the command queues.
+    int bekleyenKomutlar() const;
+    GecisHakemi *hakem() const { return m_hakem.get(); }
 
 Q_SIGNALS:
     void durumDegisti(int cihazno, bool bagli);
     void kararVerildi(int cihazno, int izin, const QString &isim, const QString &kartno);
+    // A pass refused for want of a verdict (no answer in time, a full queue, no database).
+    void gecisReddedildi(int cihazno, const QString &kartno, const QString &neden);
     void guncellemeBitti();
     void kapanisIlerledi(int kapanan, int toplam);
     void bitti();
@@ -146,7 +150,8 @@ private:
     void kilitBirak(TCihazKaydi &kayit);
     void sahipsizleriDene();
     void Timer1Timer();
-    void gecis(int cihazno, const QString &kartno);
+    void gecis(int cihazno, const QString &kartno, quint32 gecisNo = 0);
+    void hakemOlaylari();
     void durumlariYenidenYaz();
     void durumYaz(int id, int durum);
     bool duzenleniyor() const { return m_duzenleniyor && m_duzenleniyor(); }
@@ -165,7 +170,7 @@ private:
     QString m_baslik;
     PanelAyarlari m_ayarlar;
     std::unique_ptr<PanelDatalar> m_datalar;
-    std::unique_ptr<GecisOrtami> m_ortam;
+    std::unique_ptr<GecisHakemi> m_hakem;
 
     // Workers wake the UI thread through it; it outlives every worker.
     Wakeup m_wakeup;

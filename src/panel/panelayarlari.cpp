@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+#include <algorithm>
+
 PanelAyarlari PanelAyarlari::oku(const IniFile &ini)
 {
     PanelAyarlari a;
@@ -9,6 +11,7 @@ PanelAyarlari PanelAyarlari::oku(const IniFile &ini)
     // Sound numbers are single bytes on the terminal.
     a.izinliSes = quint8(ini.intValue(QStringLiteral("ayarlar"), QStringLiteral("izinlises"), 0));
     a.izinsizSes = quint8(ini.intValue(QStringLiteral("ayarlar"), QStringLiteral("izinsizses"), 2));
+    a.gecisSuresi = std::max(100, ini.intValue(QStringLiteral("ayarlar"), QStringLiteral("gecissuresi"), 3000));
     a.engine = readEngineSettings(ini);
     a.login = ConnectionParams::fromIni(ini, QStringLiteral("login"), QStringLiteral("sorvani"));
     return a;

@@ -5,27 +5,30 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "panelsorgu.h"
+#include "sqlliteral.h"
+
+#include "baglantisoketi.h"
 
 #include <QSqlQuery>
 
-const QString PanelDatalar::kConnectionName = QStringLiteral("sorvanipanel");
+#include <atomic>
+#include <sys/socket.h>
+#include <thread>
 
-namespace {
-const QString kYoklamaBaglantisi = QStringLiteral("sorvanipanel-yoklama");
-}
+const QString PanelDatalar::kConnectionName = QStringLiteral("sorvanipanel");
 
 PanelDatalar::PanelDatalar(const ConnectionParams &params, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_params(params)
     , m_clock(clock)
 {
-    m_params.ioTimeout = 60; // a hung server must not hold the judging for good
-    m_yoklama.setInterval(2000);
-    connect(&m_yoklama, &QTimer::timeout, this, &PanelDatalar::yokla);
+    m_params.ioTimeout = 60; // a hung server must not hold the panel for good
+    m_wakeupWatch = m_wakeup.watch([this] { yoklamaSonucu(); });
 }
 
 PanelDatalar::~PanelDatalar()
 {
+    yoklamayiDurdur();
     delete m_cihaztable;
     m_isci.reset();
     m_panelislem.reset();
@@ -41,8 +44,8 @@ void PanelDatalar::baglan()
     m_cihaztable = new DataSet(QStringLiteral("cihazlar"), m_baglanti, this);
     m_cihaztable->setSortColumn(QStringLiteral("cihazno"));
     m_kopuk = false;
-    if (m_yoklama.interval() > 0)
-        m_yoklama.start();
+    if (m_yoklamaAraligi > 0 && !m_yoklayici.started())
+        m_yoklayici.start([this] { yoklamaCalis(); });
 }
 
 void PanelDatalar::cihazTablosunuYenile(bool duzenleniyor)
@@ -61,32 +64,144 @@ void PanelDatalar::cihazTablosunuYenile(bool duzenleniyor)
 
 void PanelDatalar::setYoklamaAraligi(int ms)
 {
-    m_yoklama.setInterval(ms);
+    m_yoklamaAraligi = ms;
     if (ms <= 0)
-        m_yoklama.stop();
-    else if (bagli())
-        m_yoklama.start();
+        yoklamayiDurdur();
 }
 
-void PanelDatalar::yokla()
+void PanelDatalar::durumYaz(int id, int durum)
 {
-    if (!m_isci)
-        return; // never connected
-    if (!m_kopuk) {
-        QSqlQuery q(m_baglanti);
-        if (q.exec(QStringLiteral("select 1")))
-            return;
-        m_kopuk = true;
-        Q_EMIT baglantiKoptu();
+    if (!m_yoklayici.started()) {
+        if (m_panelislem)
+            m_panelislem->exec(
+                QStringLiteral("update cihazlar set durum=%1 where id=%2 ").arg(sql::quote(durum), sql::quote(id)));
+        return;
     }
-    // The lost handle stays as it is until the server answers: its statements fail at
-    // once with the server's "gone away", and the engine drops a pass at its first
-    // lookup. Opening it again while the server is still down would leave it closed.
+    {
+        std::lock_guard lock(m_mutex);
+        m_durumlar[id] = durum;
+    }
+    m_yoklamaUyan.notify_all();
+}
+
+void PanelDatalar::yoklamayiDurdur()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_yoklamaSon = true;
+    }
+    m_yoklamaUyan.notify_all();
+    // States still to write get a moment; a check that hangs on a server that does not
+    // answer is then cut short.
+    for (int i = 0; i < 10 && m_yoklayici.started() && !m_yoklayici.finished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_yoklamaSoketi >= 0 && !m_yoklayici.finished())
+            ::shutdown(m_yoklamaSoketi, SHUT_RDWR);
+    }
+    m_yoklayici.join();
+}
+
+void PanelDatalar::yoklamaCalis()
+{
+    static std::atomic<int> sayac{0};
+    const QString ad = QStringLiteral("sorvanipanel-yoklama-%1").arg(sayac++);
+    ConnectionParams p = m_params;
+    p.connectTimeout = 2;
+    QSqlDatabase db;
+    bool cevapVerdi = true; // as the start found it
+    for (;;) {
+        std::map<int, int> durumlar;
+        bool son = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_yoklamaUyan.wait_for(lock, std::chrono::milliseconds(m_yoklamaAraligi.load()),
+                                   [this] { return m_yoklamaSon || !m_durumlar.empty(); });
+            durumlar.swap(m_durumlar);
+            son = m_yoklamaSon;
+        }
+        if (son && durumlar.empty())
+            break;
+        bool cevap = false;
+        try {
+            if (!db.isOpen()) {
+                db = Database::open(p, ad);
+                std::lock_guard lock(m_mutex);
+                m_yoklamaSoketi = baglantiSoketi(db);
+            }
+            if (durumlar.empty()) {
+                cevap = QSqlQuery(db).exec(QStringLiteral("select 1"));
+            } else {
+                // Written as the panel's runner writes: a failure goes to "Log.ini".
+                PanelSqlSession oturum(db, m_clock);
+                for (const auto &[id, durum] : durumlar)
+                    oturum.exec(QStringLiteral("update cihazlar set durum=%1 where id=%2 ")
+                                    .arg(sql::quote(durum), sql::quote(id)));
+                cevap = oturum.hatalar() == 0;
+                if (cevap) {
+                    {
+                        std::lock_guard lock(m_mutex);
+                        m_durumlarYazildi = true;
+                    }
+                    m_wakeup.signal();
+                }
+            }
+        } catch (const DbError &) {
+        }
+        if (son)
+            break;
+        if (!cevap && db.isValid()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_yoklamaSoketi = -1;
+            }
+            db = QSqlDatabase();
+            Database::close(ad);
+        }
+        if (cevap == cevapVerdi)
+            continue;
+        cevapVerdi = cevap;
+        {
+            std::lock_guard lock(m_mutex);
+            m_yoklamaCevabi = cevap;
+        }
+        m_wakeup.signal();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_yoklamaSoketi = -1;
+    }
+    db = QSqlDatabase();
+    Database::close(ad);
+}
+
+void PanelDatalar::yoklamaSonucu()
+{
+    std::optional<bool> cevap;
+    bool yazildi = false;
+    {
+        std::lock_guard lock(m_mutex);
+        cevap = std::exchange(m_yoklamaCevabi, std::nullopt);
+        yazildi = std::exchange(m_durumlarYazildi, false);
+    }
+    if (yazildi)
+        Q_EMIT durumlarYazildi();
+    if (!cevap || !m_isci)
+        return;
+    if (!*cevap) {
+        if (!m_kopuk) {
+            m_kopuk = true;
+            Q_EMIT baglantiKoptu();
+        }
+        return;
+    }
+    // The server answers again: the handle is opened anew (the lost one's statements
+    // failed at once meanwhile, and a pass's first lookup with them).
     try {
-        Database::open(m_params, kYoklamaBaglantisi);
-        Database::close(kYoklamaBaglantisi);
         Database::reopen(m_baglanti);
     } catch (const DbError &) {
+        m_kopuk = true;
         return;
     }
     m_kopuk = false;

@@ -2,11 +2,17 @@
 
 #include "connectionparams.h"
 
+#include "wakeup.h"
+#include "worker.h"
 #include <QObject>
 #include <QSqlDatabase>
-#include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class Clock;
 class DataSet;
@@ -18,11 +24,12 @@ class SqlSession;
 // statement goes through the panel's runners, which write a failure to "Log.ini" and
 // go on.
 //
-// The connection is kept: a trivial statement every few seconds finds a lost
-// connection (the server restarted or went away), and once the server answers a new
-// connection again the same handle is opened anew, so the runners and the device
-// table go on working without a restart of the panel. Statements that fail meanwhile
-// are in "Log.ini" as always.
+// The connection is kept: a trivial statement every few seconds, on a thread and a
+// connection of its own so that the UI thread never waits on a server that does not
+// answer, finds a lost connection (the server restarted, went away or hangs), and
+// once the server answers a new connection again the same handle is opened anew, so
+// the runners and the device table go on working without a restart of the panel.
+// Statements that fail meanwhile are in "Log.ini" as always.
 class PanelDatalar : public QObject
 {
     Q_OBJECT
@@ -46,23 +53,44 @@ public:
     // "Log.ini". `duzenleniyor` tells whether a user is editing a cell right now.
     void cihazTablosunuYenile(bool duzenleniyor = false);
 
-    // How often the connection is checked; 0 stops the checks. Default 2000 ms.
+    // How often the connection is checked; 0 stops the checks. Default 2000 ms. Set
+    // before baglan().
     void setYoklamaAraligi(int ms);
-    // One check: a found loss is reported, and a lost connection is opened again as
-    // soon as the server answers.
-    void yokla();
+
+    // Stores a terminal row's state (`durum`) on the checking thread's connection, so
+    // that the UI thread never waits for it; of states not yet written, a row's latest
+    // wins. durumlarYazildi() tells when some were written. Without checks (interval 0)
+    // it is written at once.
+    void durumYaz(int id, int durum);
 
 Q_SIGNALS:
     void baglantiKoptu();
     void yenidenBaglandi();
+    void durumlarYazildi();
 
 private:
+    // The checking thread: reports each change between answering and not.
+    void yoklamaCalis();
+    void yoklamaSonucu();
+    void yoklamayiDurdur();
+
     ConnectionParams m_params;
     const Clock &m_clock;
     QSqlDatabase m_baglanti;
     std::unique_ptr<SqlSession> m_isci;
     std::unique_ptr<SqlSession> m_panelislem;
     DataSet *m_cihaztable = nullptr;
-    QTimer m_yoklama;
+    std::atomic<int> m_yoklamaAraligi{2000};
     bool m_kopuk = false;
+
+    Wakeup m_wakeup;
+    std::unique_ptr<QSocketNotifier> m_wakeupWatch;
+    std::mutex m_mutex;
+    std::condition_variable m_yoklamaUyan;
+    bool m_yoklamaSon = false;           // under m_mutex
+    int m_yoklamaSoketi = -1;            // under m_mutex: cut to end a hung check
+    std::optional<bool> m_yoklamaCevabi; // under m_mutex: the server answers, or not
+    std::map<int, int> m_durumlar;       // under m_mutex: row id → state to write
+    bool m_durumlarYazildi = false;      // under m_mutex
+    Worker m_yoklayici;
 };

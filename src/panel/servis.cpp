@@ -44,6 +44,10 @@ PanelServisi::PanelServisi(Panel &panel, QTextStream &cikti, QObject *parent)
                                                  .arg(izin)
                                                  .arg(tirnakla(kartno), tirnakla(isim)));
             });
+    connect(&m_panel, &Panel::gecisReddedildi, this, [this](int cihazno, const QString &kartno, const QString &neden) {
+        yaz(QStringLiteral("ret"),
+            QStringLiteral("cihaz=%1 kart=%2 neden=%3").arg(cihazno).arg(tirnakla(kartno), tirnakla(neden)));
+    });
     connect(&m_panel, &Panel::veritabaniKesildi, this,
             [this] { yaz(QStringLiteral("veritabani"), QStringLiteral("kesildi")); });
     connect(&m_panel, &Panel::veritabaniBaglandi, this,

@@ -8,8 +8,8 @@ class QSocketNotifier;
 class QTextStream;
 
 // The panel without any window, for a server (`sorvanipanel --service`): it connects
-// every terminal at once, writes one line to standard output for each state change
-// and each verdict, and on SIGTERM or SIGINT runs the closing sequence (every open
+// every terminal at once, writes one line to standard output for each state change,
+// each verdict and each pass refused for want of one, and on SIGTERM or SIGINT runs the closing sequence (every open
 // link ends its session) and ends the program.
 class PanelServisi : public QObject
 {

@@ -66,6 +66,10 @@ public:
     }
     bool EndMessage(int value) override { return kaydet(QStringLiteral("EndMessage %1").arg(value)); }
     bool EndSession(int value) override { return kaydet(QStringLiteral("EndSession %1").arg(value)); }
+    bool AcknowledgePass(quint32 passNumber) override
+    {
+        return kaydet(QStringLiteral("AcknowledgePass %1").arg(passNumber));
+    }
 
 private:
     bool kaydet(const QString &cagri, bool sonuc = true)

@@ -169,8 +169,10 @@ private Q_SLOTS:
         QVERIFY(kapat(*panel));
     }
 
-    // At start every state is reset to 0; then an unreachable terminal and an inactive
-    // row report 2 and a reachable one 1. The inactive row's terminal is never linked.
+    // The start leaves the stored states alone (another panel may hold the terminals);
+    // linking resets each terminal this panel holds, then an unreachable terminal and an
+    // inactive row report 2 and a reachable one 1. The inactive row's terminal is never
+    // linked.
     void baslangicDurumlari()
     {
         PanelOrtami o(m_db);
@@ -178,9 +180,9 @@ private Q_SLOTS:
         o.cihazEkle(2, PanelOrtami::kapaliPort());
         TerminalThread *pasif = o.cihazEkle(3, 0, 0);
         auto panel = o.panel();
-        QCOMPARE(o.durum(1), 0);
-        QCOMPARE(o.durum(2), 0);
-        QCOMPARE(o.durum(3), 0);
+        QCOMPARE(o.durum(1), 7);
+        QCOMPARE(o.durum(2), 7);
+        QCOMPARE(o.durum(3), 7);
         QCOMPARE(panel->baslik(), QStringLiteral("SorvaniTakip Kontrol Panel ")); // no version block in a test
         panel->CihazlaraBaglan();
         QTRY_COMPARE(o.durum(1), 1);

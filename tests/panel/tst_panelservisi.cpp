@@ -78,6 +78,37 @@ private Q_SLOTS:
         QVERIFY(etkinlik.contains(QStringLiteral("end-session")));
     }
 
+    // SIGTERM ends the service within seconds while a terminal that answers nothing
+    // has a queue of verdicts waiting for it.
+    void sigtermKuyrukla()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        SimulatedTerminal giris;
+        QVERIFY(giris.start());
+        QStringList etkinlik;
+        connect(&giris, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, giris.port());
+
+        QProcess p;
+        p.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
+        QVERIFY(p.waitForStarted());
+        QByteArray cikti;
+        QVERIFY2(satirBekle(p, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
+        giris.setBehaviour(SimulatedTerminal::Behaviour::Silent);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(giris.swipe(QStringLiteral("504")));
+        QTRY_VERIFY_WITH_TIMEOUT((cikti += p.readAllStandardOutput()).count(" karar ") == 20, 10000);
+
+        QElapsedTimer sure;
+        sure.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 15000);
+        QVERIFY2(sure.elapsed() < 5000, qPrintable(QString::number(sure.elapsed())));
+        QCOMPARE(p.exitCode(), 0);
+    }
+
     // Two panels on one database: only the first links the terminal and judges its
     // passes; the second says why in "Log.ini" and takes the terminal over once the
     // first has ended.
@@ -102,10 +133,15 @@ private Q_SLOTS:
         QVERIFY(ikinci.waitForStarted());
         QByteArray ikinciCikti;
         QVERIFY2(satirBekle(ikinci, ikinciCikti, "durum cihaz=1 durum=2 "), ikinciCikti.constData());
-        QFile log(o.db.folder() + QStringLiteral("Log.ini"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(log.readAll())
-                    .contains(QStringLiteral("Cihaz No 1 (\"Kapı 1\") başka bir panelde bağlı")));
+        // The owner's state stays as it stored it: the second panel resets no terminal
+        // it does not hold.
+        QCOMPARE(o.durum(1), 1);
+        // The line comes out before the reason is written.
+        const auto log = [&o] {
+            QFile f(o.db.folder() + QStringLiteral("Log.ini"));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QTRY_VERIFY(log().contains(QStringLiteral("Cihaz No 1 (\"Kapı 1\") başka bir panelde bağlı")));
 
         QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
         QVERIFY(giris.swipe(QStringLiteral("504")));

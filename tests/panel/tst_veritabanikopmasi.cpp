@@ -71,13 +71,15 @@ private Q_SLOTS:
         QVERIFY(giris.swipe(QStringLiteral("504")));
         QTRY_COMPARE(kararlar.count(), 1);
 
-        // The server goes away; a pass meanwhile is not judged, and its failed lookup
-        // is in "Log.ini".
+        // The server goes away; a pass meanwhile is not judged but refused at the door
+        // at once, and its failed lookup and its refusal are in "Log.ini".
+        QSignalSpy retler(&panel, &Panel::gecisReddedildi);
         sunucu.durdur();
         QTRY_COMPARE(kesildi.count(), 1);
         giris.takeActivity(0);
         QVERIFY(giris.swipe(QStringLiteral("504")));
-        QTest::qWait(500);
+        QTRY_COMPARE(retler.count(), 1);
+        QTRY_VERIFY(giris.activity().contains(QStringLiteral("line 2 0 \"  Sistem meşgul\"")));
         QCOMPARE(kararlar.count(), 1);
         QVERIFY(!giris.activity().contains(QStringLiteral("door-open 30")));
         const IniFile log(klasor.filePath(QStringLiteral("Log.ini")));
@@ -89,6 +91,9 @@ private Q_SLOTS:
                  qPrintable(logMetni));
         QVERIFY2(logMetni.contains(QStringLiteral("HataKodu=2006"))
                      || logMetni.contains(QStringLiteral("HataKodu=2013")),
+                 qPrintable(logMetni));
+        QVERIFY2(logMetni.contains(QStringLiteral("Kart=00504\nZaman=")), qPrintable(logMetni));
+        QVERIFY2(logMetni.contains(QStringLiteral("Neden=Sistem meşgul: veritabanına ulaşılamadı")),
                  qPrintable(logMetni));
 
         // It comes back: within a few seconds passes are judged again, with no restart.

@@ -82,8 +82,21 @@ void OzelSunucu::durdur()
 {
     if (m_sunucu.state() == QProcess::NotRunning)
         return;
+    coz(); // a frozen server would not end
     ::kill(pid_t(m_sunucu.processId()), SIGTERM);
     m_sunucu.waitForFinished(60000);
+}
+
+void OzelSunucu::dondur()
+{
+    if (m_sunucu.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_sunucu.processId()), SIGSTOP);
+}
+
+void OzelSunucu::coz()
+{
+    if (m_sunucu.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_sunucu.processId()), SIGCONT);
 }
 
 ConnectionParams OzelSunucu::parametreler(const QString &veritabani) const

@@ -25,6 +25,10 @@ public:
     bool baslat();
     // By its process id, and waits for it to end.
     void durdur();
+    // Freezes the server (SIGSTOP): connections stay open and nothing answers, as on
+    // a hung server; coz() lets it go on (SIGCONT).
+    void dondur();
+    void coz();
 
     ConnectionParams parametreler(const QString &veritabani) const;
 

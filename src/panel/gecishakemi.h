@@ -1,0 +1,172 @@
+#pragma once
+
+#include "ayarlar.h"
+#include "clock.h"
+#include "connectionparams.h"
+#include "kararalici.h"
+#include "worker.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class KomutKuyrugu;
+class SqlSession;
+struct GecisOrtami;
+
+// A pass as the panel received it from a terminal.
+struct GecisIstegi
+{
+    int cihazno = 0;
+    QString kartno;
+    quint32 gecisNo = 0; // the terminal's number of the pass; 0 when it numbers none
+    QDateTime varis;     // when the panel received it: the pass's time, in the records too
+};
+
+// What became of a pass, told to the UI thread: the engine's verdict sent to the
+// terminal, or a refusal for want of one (the reason as "Log.ini" has it).
+struct HakemOlayi
+{
+    GecisIstegi gecis;
+    bool karar = false;
+    int izin = 2;
+    QString isim;
+    QString neden;
+};
+
+// The panel's judge: every pass goes through it to the decision engine, on a thread
+// and a database connection of its own, so that the window, the tray and the terminal
+// links never wait on the server.
+//
+// Each terminal has its own bounded queue of passes, and the judge takes one pass of
+// each terminal in turn, in the order of their numbers: a terminal that floods delays
+// another door by at most one pass's work. A pass is judged as of its arrival, and its
+// answer is at the door within `sure` ms of its arrival: the judge has nine tenths of
+// that. A second thread, the watch, holds the deadlines and sends the refusals of
+// deadlines and full queues, so a flood costs the UI thread only a queue: a pass not
+// judged by then is
+// refused at its terminal ("  Sistem meşgul", the refusal sound), written to
+// "Log.ini" with card, terminal, time and reason, and taken out of the judge's hands:
+// a pass still waiting is never judged, one under way is not recorded when the judge
+// comes to that, and if it was recorded already its verdict does not go to the door.
+// A statement that hangs past a deadline has its connection cut by the watch, so a
+// frozen server holds the judge no longer than that; the judge connects again before
+// its next pass. A full queue refuses its oldest pass the same way, and a pass that
+// the engine could not judge for a failed statement is refused at once.
+//
+// A terminal that numbers its passes gets each one acknowledged through its command
+// queue once the pass is recorded or its refusal is in "Log.ini", never before.
+class GecisHakemi : private KararAlici
+{
+public:
+    using Saat = std::chrono::steady_clock;
+    static constexpr int kKuyrukSiniri = 32; // passes waiting per terminal
+
+    struct Ayar
+    {
+        ConnectionParams baglanti;
+        EngineSettings motor;
+        int sure = 3000; // ms from a pass's arrival to its answer at the door at the latest
+        int kuyrukSiniri = kKuyrukSiniri;
+    };
+
+    // `uyandir` wakes the UI thread, from any thread, when olaylariAl() has something.
+    GecisHakemi(const Ayar &ayar, const Clock &clock, std::function<void()> uyandir);
+    ~GecisHakemi() override;
+    GecisHakemi(const GecisHakemi &) = delete;
+    GecisHakemi &operator=(const GecisHakemi &) = delete;
+
+    // The command queue of a terminal, for its verdicts, refusals and acknowledgements.
+    // A terminal let go of has its waiting passes refused in "Log.ini".
+    void cihazEkle(int cihazno, std::shared_ptr<KomutKuyrugu> kuyruk);
+    void cihazBirak(int cihazno);
+
+    // Any thread: a pass to judge. Passes of a terminal without a command queue, and
+    // passes once the end was asked for, are refused in "Log.ini" only.
+    void ekle(GecisIstegi gecis);
+    // Passes waiting or under way.
+    int bekleyen() const;
+    // UI thread: what became of passes since the last call.
+    std::vector<HakemOlayi> olaylariAl();
+
+    // Ends the judge after the pass under way (its deadline still holds, so a hung
+    // statement is cut at it); waiting passes are refused in "Log.ini".
+    void sonlandir();
+    bool bitti() const { return m_hakem.finished() && m_bekci.finished(); }
+    void sonunuBekle();
+
+private:
+    struct Bekleyen
+    {
+        GecisIstegi gecis;
+        Saat::time_point son;
+    };
+    struct Terminal
+    {
+        std::deque<Bekleyen> gecisler;
+        std::shared_ptr<KomutKuyrugu> kuyruk;
+    };
+    struct Ret
+    {
+        GecisIstegi gecis;
+        std::shared_ptr<KomutKuyrugu> kuyruk; // none: nothing goes to the terminal
+        QString neden;
+    };
+
+    void hakemCalis();
+    // The terminal whose pass comes next, or end(): under m_mutex.
+    std::map<int, Terminal>::iterator siradaki();
+    void bekciCalis();
+    void yargila(const Bekleyen &b);
+    // The one place where a judged pass is let through to its records.
+    bool kaydedilsinMi();
+    bool baglan();
+    void baglantiyiKapat();
+    void reddet(const std::vector<Ret> &retler);
+    void olay(HakemOlayi o);
+
+    // KararAlici: the engine's verdict, caught to be sent once the pass is safe.
+    using KararAlici::cihazagonder;
+    void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
+
+    const Ayar m_ayar;
+    const Clock &m_clock;
+    const std::function<void()> m_uyandir;
+
+    // The judge thread's own.
+    FixedClock m_gecisSaati; // the arrival of the pass being judged
+    QSqlDatabase m_db;
+    std::unique_ptr<SqlSession> m_session;
+    std::unique_ptr<GecisOrtami> m_ortam;
+    struct Karar
+    {
+        int izin;
+        QString isim;
+    };
+    std::optional<Karar> m_karar;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_hakemUyan;
+    std::condition_variable m_bekciUyan;
+    std::map<int, Terminal> m_terminaller;             // under m_mutex
+    int m_sonHizmet = std::numeric_limits<int>::min(); // under m_mutex: the terminal served last
+    std::optional<Bekleyen> m_isleniyor;               // under m_mutex
+    bool m_gecti = false;                              // under m_mutex: the pass under way missed its deadline
+    int m_soket = -1;                                  // under m_mutex: the judge's connection, to cut it
+    bool m_son = false;                                // under m_mutex
+    std::vector<HakemOlayi> m_olaylar;                 // under m_mutex
+    std::vector<Ret> m_retler;                         // under m_mutex: refusals for the watch to send
+    Worker m_bekci;
+    Worker m_hakem;
+};
