@@ -89,9 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     TerminalSession session;
-    QStringList actions;
     FrameReader replies;
-    replies.append(session.receive(bytes, 1, actions));
+    replies.append(session.receive(bytes, {1, false}).replies);
     Message reply;
     int answered = 0;
     FrameReader::Result result;
@@ -101,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     check(result == FrameReader::Result::NeedMore, "a terminal's answer does not parse");
     check(answered == requests, "a request went unanswered");
-    check(session.failed() == (!whole.isEmpty() && whole.last().result == FrameReader::Result::Error),
+    check(session.closing() == (!whole.isEmpty() && whole.last().result == FrameReader::Result::Error),
           "the terminal and the reader disagree about a broken stream");
     return 0;
 }
@@ -117,7 +116,7 @@ int main(int argc, char **argv)
         return 2;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QList<Message> messages = {
-        {MessageType::Hello, 1, {Version, 1}, {}},
+        {MessageType::Hello, 1, {Version1, 1}, {}},
         {MessageType::ReadValue, 2, {1, ItemNetworkLink}, {}},
         {MessageType::Subscribe, 3, {1, 0x7FFF}, {}},
         {MessageType::OpenDoor, 4, {1, 30}, {}},

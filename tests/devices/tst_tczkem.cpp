@@ -111,10 +111,10 @@ public:
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n <= 0)
                 return;
-            QStringList done;
-            const QByteArray replies = m_session.receive(QByteArrayView(buffer, n), 0, done);
+            const TerminalSession::Received received = m_session.receive(QByteArrayView(buffer, n));
+            const QByteArray &replies = received.replies;
             std::lock_guard lock(m_mutex);
-            m_actions << done;
+            m_actions << received.actions;
             if (::write(m_master, replies.constData(), replies.size()) != replies.size())
                 qWarning("short write to the pseudo-terminal");
         });
@@ -126,7 +126,7 @@ public:
     }
     void swipe(const QString &enroll)
     {
-        const QByteArray event = m_session.pass(enroll, QDateTime::currentDateTime());
+        const QByteArray event = m_session.pass(0, enroll, QDateTime::currentDateTime());
         QVERIFY(::write(m_master, event.constData(), event.size()) == event.size());
     }
     QStringList actions()

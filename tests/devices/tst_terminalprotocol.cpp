@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(terminalprotocol::Message)
 namespace {
 
 // A frame with any payload and a correct checksum, for frames encode() would never write.
-QByteArray rawFrame(quint8 type, quint16 sequence, const QByteArray &payload, quint8 version = Version)
+QByteArray rawFrame(quint8 type, quint16 sequence, const QByteArray &payload, quint8 version = Version1)
 {
     QByteArray frame;
     frame.append(char(Sync1)).append(char(Sync2)).append(char(version)).append(char(type));
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void roundTrip_data()
     {
         QTest::addColumn<Message>("message");
-        QTest::newRow("hello") << Message{MessageType::Hello, 1, {Version, 7}, {}};
+        QTest::newRow("hello") << Message{MessageType::Hello, 1, {Version1, 7}, {}};
         QTest::newRow("read value") << Message{MessageType::ReadValue, 2, {1, ItemNetworkLink}, {}};
         QTest::newRow("subscribe") << Message{MessageType::Subscribe, 3, {1, 0xFFFF}, {}};
         QTest::newRow("open door") << Message{MessageType::OpenDoor, 4, {1, 30}, {}};
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTest::newRow("garbage") << QByteArray("GET / HTTP/1.0\r\n");
         QTest::newRow("second sync byte") << QByteArray("\xA5\x00", 2);
         QTest::newRow("other version") << rawFrame(quint8(MessageType::PlaySound), 1, be32(2), 2);
-        QTest::newRow("length over the limit") << tooLong.first(HeaderSize);
+        QTest::newRow("length over the limit") << tooLong.first(HeaderSize1);
         QTest::newRow("checksum") << badCrc;
         QTest::newRow("too few values") << rawFrame(quint8(MessageType::OpenDoor), 1, be32(1));
         QTest::newRow("too many values") << rawFrame(quint8(MessageType::PlaySound), 1, be32(1) + be32(2));
@@ -186,9 +186,9 @@ private Q_SLOTS:
         const auto frame = [](MessageType type, QList<qint32> values, const QString &text = {}) {
             return encode(Message{type, 42, values, text});
         };
-        QTest::newRow("hello") << frame(MessageType::Hello, {Version, 1}) << 0 << int(Version) << "";
+        QTest::newRow("hello") << frame(MessageType::Hello, {Version1, 1}) << 0 << int(Version1) << "";
         QTest::newRow("hello of a later version")
-            << frame(MessageType::Hello, {Version + 1, 1}) << 3 << int(Version) << "";
+            << frame(MessageType::Hello, {Version1 + 1, 1}) << 3 << int(Version1) << "";
         QTest::newRow("network link") << frame(MessageType::ReadValue, {1, 13}) << 0 << 1 << "";
         QTest::newRow("serial link") << frame(MessageType::ReadValue, {1, 14}) << 0 << 1 << "";
         QTest::newRow("unknown item") << frame(MessageType::ReadValue, {1, 99}) << 2 << 0 << "";
@@ -215,9 +215,10 @@ private Q_SLOTS:
         QFETCH(QString, action);
 
         TerminalSession session;
-        QStringList actions;
+        const TerminalSession::Received received = session.receive(request, {1, false});
+        const QStringList &actions = received.actions;
         FrameReader reader;
-        reader.append(session.receive(request, 1, actions));
+        reader.append(received.replies);
         Message answer;
         QCOMPARE(reader.next(answer), FrameReader::Result::Message);
         QCOMPARE(answer.type, MessageType::Reply);
@@ -225,17 +226,17 @@ private Q_SLOTS:
         QCOMPARE(answer.values.at(0), status);
         QCOMPARE(answer.values.at(1), value);
         QCOMPARE(actions, action.isEmpty() ? QStringList() : QStringList{action});
-        QVERIFY(!session.failed());
+        QVERIFY(!session.closing());
     }
 
     void terminalDropsABrokenHost()
     {
         TerminalSession session;
-        QStringList actions;
         const QByteArray good = encode(Message{MessageType::ClearScreen, 1, {}, {}});
-        QVERIFY(session.receive(good + "junk" + good, 0, actions).size() == encode(reply(1, Status::Ok)).size());
-        QVERIFY(session.failed());
-        QCOMPARE(actions, QStringList{QStringLiteral("clear")});
+        const TerminalSession::Received received = session.receive(good + "junk" + good);
+        QCOMPARE(received.replies, encode(reply(1, Status::Ok)));
+        QVERIFY(session.closing());
+        QCOMPARE(received.actions, QStringList{QStringLiteral("clear")});
     }
 
     void passEvents_data()
@@ -256,7 +257,7 @@ private Q_SLOTS:
         const QDateTime at(QDate(2024, 2, 29), QTime(23, 59, 58));
         TerminalSession session;
         FrameReader reader;
-        reader.append(session.pass(enroll, at));
+        reader.append(session.pass(0, enroll, at));
         Message event;
         QCOMPARE(reader.next(event), FrameReader::Result::Message);
         QCOMPARE(event, passMessage(enroll, number));
@@ -265,11 +266,10 @@ private Q_SLOTS:
     void passEventsFollowTheMask()
     {
         TerminalSession session;
-        QStringList actions;
-        session.receive(encode(Message{MessageType::Subscribe, 1, {1, 0}, {}}), 0, actions);
-        QVERIFY(session.pass(QStringLiteral("1"), QDateTime::currentDateTime()).isEmpty());
-        session.receive(encode(Message{MessageType::Subscribe, 2, {1, 0x7FFF}, {}}), 0, actions);
-        QVERIFY(!session.pass(QStringLiteral("1"), QDateTime::currentDateTime()).isEmpty());
+        session.receive(encode(Message{MessageType::Subscribe, 1, {1, 0}, {}}));
+        QVERIFY(session.pass(0, QStringLiteral("1"), QDateTime::currentDateTime()).isEmpty());
+        session.receive(encode(Message{MessageType::Subscribe, 2, {1, 0x7FFF}, {}}));
+        QVERIFY(!session.pass(0, QStringLiteral("1"), QDateTime::currentDateTime()).isEmpty());
     }
 };
 
