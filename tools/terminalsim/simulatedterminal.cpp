@@ -143,7 +143,8 @@ void SimulatedTerminal::keepAlive()
         // Also a link that never proves the key: it would hold a connection for nothing.
         if (link.received.hasExpired(m_silenceMs))
             silent.push_back(socket);
-        else if (link.session.authenticated() && link.sent.hasExpired(m_keepAliveMs))
+        else if (link.session.authenticated() && link.sent.hasExpired(m_keepAliveMs)
+                 && m_behaviour != Behaviour::Silent)
             send(socket, link, link.session.keepAlive());
     }
     for (QTcpSocket *socket : silent)
