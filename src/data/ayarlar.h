@@ -13,7 +13,10 @@ class IniFile;
 class SettingsError : public std::runtime_error
 {
 public:
-    explicit SettingsError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit SettingsError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:
@@ -23,9 +26,9 @@ private:
 // The engine's settings, read the same way by both programs from section `ayarlar`.
 struct EngineSettings
 {
-    bool kapiKontrol = false;        // `giriskontrol` = 2: the door occupancy check
-    int ekCikisSaat = 20;            // `ekcikissaat`, minutes
-    bool izinsizleriKaydet = false;  // `izinsizlerikaydet` exactly "1"
+    bool kapiKontrol = false;       // `giriskontrol` = 2: the door occupancy check
+    int ekCikisSaat = 20;           // `ekcikissaat`, minutes
+    bool izinsizleriKaydet = false; // `izinsizlerikaydet` exactly "1"
 };
 
 // Every key of the management program's "sorvani.ini" with its default.
@@ -53,6 +56,12 @@ struct Ayarlar
 
 // Reads the engine's keys; throws SettingsError for a non-numeric `ekcikissaat`.
 EngineSettings readEngineSettings(const IniFile &ini);
+
+// The key of a terminal for authenticated links (terminal protocol version 2): `key` followed
+// by the terminal's number in section `terminal`, else `key` there, which holds for every
+// terminal; the text without blanks around it, as UTF-8. Empty where the site has set none:
+// that terminal is linked by version 1, unprotected.
+QByteArray terminalKey(const IniFile &ini, int cihazno);
 
 // A settings text that must be a whole number; SettingsError names the text otherwise.
 int requireInt(const QString &text);

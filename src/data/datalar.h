@@ -51,6 +51,7 @@ public:
     QSqlQuery &walker() { return m_walker; }
 
     const Ayarlar &ayarlar() const { return m_ayarlar; }
+    const IniFile &ini() const { return m_ini; }        // the settings file, for what is read when needed
     QString backupFile() const { return m_backupFile; } // written by this start's upgrade
     QString lastError() const { return m_lastError; }
 

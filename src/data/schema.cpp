@@ -139,8 +139,9 @@ QString createTableSql(const QString &table, const QString &engine)
 QString createBareMovementLogSql()
 {
     const TableDef *def = findTable(QStringLiteral("hareketler"));
-    return QStringLiteral("CREATE TABLE `hareketler` (%1, %2, PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
-                          "COLLATE=utf8mb4_turkish_ci")
+    return QStringLiteral(
+               "CREATE TABLE `hareketler` (%1, %2, PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
+               "COLLATE=utf8mb4_turkish_ci")
         .arg(QLatin1String(kId), QString::fromLatin1(def->columns));
 }
 
@@ -221,6 +222,14 @@ bool create(SqlSession &session)
         throw;
     }
     return true;
+}
+
+void createPassNumbers(SqlSession &session)
+{
+    session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `terminal_gecisleri` (`cihazno` int(11) NOT NULL, "
+                                "`gecisno` int(10) unsigned NOT NULL, `zaman` datetime default NULL, "
+                                "PRIMARY KEY (`cihazno`, `gecisno`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                                "COLLATE=utf8mb4_turkish_ci"));
 }
 
 } // namespace Schema

@@ -6,6 +6,7 @@
 #include "kolonmodeli.h"
 #include "listcommands.h"
 #include "metin.h"
+#include "schema.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
@@ -95,6 +96,7 @@ Tkapiayarform::Tkapiayarform(Tdatalar &datalar, const Clock &clock, QWidget *par
     if (!veritabaniAcik() || !datalar.ayarlar().cihazKontrol)
         return;
     Command::run(this, [this] {
+        Schema::createPassNumbers(m_datalar.isci());
         m_datalar.kapitable()->open();
         // The terminals connect one after another while the program starts.
         const SqlRows satirlar = m_datalar.isci().select(QStringLiteral("select * from cihazlar"));
@@ -121,6 +123,14 @@ IZKEM *Tkapiayarform::zkemOlustur(int cihazno)
     auto *z = new TCZKEM(this);
     z->setObjectName(QStringLiteral("zkem%1").arg(cihazno));
     z->setTag(cihazno);
+    z->setKey(terminalKey(m_datalar.ini(), cihazno));
+    // A numbered pass is acknowledged once recorded, or once its failure has been shown.
+    connect(z, &IZKEM::OnNumberedPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
+        bool ok = false;
+        const qint64 n = enroll.trimmed().toLongLong(&ok);
+        numaraliGecis(kartMetni(ok ? n : -1), sender->tag(), gecisNo);
+        sender->AcknowledgePass(gecisNo);
+    });
     if (zkemHasExtendedEvents(m_versiyon)) {
         connect(z, &IZKEM::OnAttTransactionEx, this, [this](IZKEM *sender, const QString &enroll) {
             bool ok = false;
@@ -217,8 +227,8 @@ void Tkapiayarform::cihazagonder(int cihazno, int gecisdurum)
     } else {
         z->PlaySound(m_datalar.ayarlar().izinsizSes);
     }
-    // The text follows the terminal's screen flag for both verdicts.
-    if (z->QueryScreenFlag(z->machineNumber()) == 0)
+    // The text follows the terminal's screen flag for both verdicts: 0 asks the host for it.
+    if (z->QueryScreenFlag(z->machineNumber()) != 0)
         return;
     z->ClearScreen();
     if (!izin) {

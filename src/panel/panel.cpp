@@ -5,8 +5,10 @@
 #include "geciskontrol.h"
 #include "gecisortami.h"
 #include "inifile.h"
+#include "numaraligecis.h"
 #include "paneldatalar.h"
 #include "panelsorgu.h"
+#include "schema.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
@@ -58,6 +60,7 @@ bool Panel::bagli() const
 
 bool Panel::FormCreate(const QString &ayarDosyasi)
 {
+    m_ayarDosyasi = ayarDosyasi;
     const IniFile ini(ayarDosyasi);
     try {
         m_ayarlar = PanelAyarlari::oku(ini);
@@ -86,6 +89,9 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
         m_versiyon = TCZKEM::controlVersionValue();
 
     m_datalar->cihazTablosunuYenile();
+    // Where the passes of numbering terminals are remembered (a failure is logged: such
+    // passes are then not taken and come again).
+    Schema::createPassNumbers(m_datalar->panelislem());
     m_baslik = QStringLiteral("SorvaniTakip Kontrol Panel ")
                + VersiyonBilgisi(programDosyasi(), QStringLiteral("FileVersion"));
     // Every terminal shows no state until its worker reports.
@@ -104,6 +110,7 @@ void Panel::CihazlaraBaglan()
     if (!bagli() || m_kapaniyor)
         return;
     const bool genis = zkemHasExtendedEvents(m_versiyon);
+    const IniFile ayarlar(m_ayarDosyasi);
     // The rows as the database holds them now, whatever the grid shows unsaved; of
     // rows with one number the oldest comes first.
     const SqlRows satirlar
@@ -150,6 +157,11 @@ void Panel::CihazlaraBaglan()
         else
             connect(cihaz, &IZKEM::OnAttTransaction, this,
                     [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
+        connect(cihaz, &IZKEM::OnNumberedPass, this, &Panel::NumaraliGecis);
+        const QByteArray anahtar = terminalKey(ayarlar, b.cihazno);
+        if (auto *kontrol = qobject_cast<TCZKEM *>(cihaz))
+            kontrol->setKey(anahtar);
+        kayit->korumasiz = anahtar.isEmpty();
         kayit->cihaz = cihaz;
         kayit->kanal
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
@@ -182,6 +194,14 @@ IZKEM *Panel::cihaz(int cihazno) const
 
 void Panel::UpdateState(TCihazKaydi &kayit, bool bagli)
 {
+    if (bagli && kayit.korumasiz && !kayit.korumasizUyarildi) {
+        kayit.korumasizUyarildi = true;
+        HataKaydet(
+            QStringLiteral("Cihaz %1 korumasız bağlantıyla bağlandı: anahtar yok, ağdaki herkes kapıyı açabilir ve "
+                           "geçişleri okuyabilir; Sorvani.ini [terminal] bölümüne key ya da key%1 yazın")
+                .arg(kayit.ayar.cihazno),
+            0, m_clock.now());
+    }
     kayit.sonDurum = bagli ? 1 : 2;
     durumYaz(kayit.id, kayit.sonDurum);
     m_datalar->cihazTablosunuYenile(duzenleniyor());
@@ -322,6 +342,32 @@ void Panel::AttTransaction(IZKEM *sender, int enrollNumber)
 void Panel::AttTransactionEx(IZKEM *sender, const QString &enrollNumber)
 {
     gecis(sender->tag(), kartMetni(enrollNumber));
+}
+
+void Panel::NumaraliGecis(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo)
+{
+    if (!m_ortam)
+        return; // closing: the terminal keeps the pass for the next host
+    const QString kartno = kartMetni(enrollNumber);
+    NumaraliGecisSonucu sonuc = NumaraliGecisSonucu::Kaydedilmedi;
+    try {
+        sonuc = NumaraliGecisKontrol(*m_ortam, kartno, sender->tag(), gecisNo);
+    } catch (const DbError &) {
+        // The failed statement is in "Log.ini" already.
+    }
+    if (sonuc == NumaraliGecisSonucu::Kaydedilmedi)
+        HataKaydet(QStringLiteral("Cihaz %1 geçiş %2 (kart %3) veritabanına yazılamadı, reddedildi")
+                       .arg(sender->tag())
+                       .arg(gecisNo)
+                       .arg(kartno),
+                   0, m_clock.now());
+    sender->AcknowledgePass(gecisNo);
+}
+
+bool Panel::korumasiz(int cihazno) const
+{
+    return std::any_of(m_liste.begin(), m_liste.end(),
+                       [cihazno](const auto &k) { return k->ayar.cihazno == cihazno && k->korumasiz; });
 }
 
 void Panel::gecis(int cihazno, const QString &kartno)

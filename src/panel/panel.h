@@ -31,8 +31,10 @@ struct TCihazKaydi
     std::unique_ptr<TBaglantiKanal> kanal;
     std::atomic<bool> kapandi{true};
     std::unique_ptr<KomutKuyrugu> kuyruk;
-    bool sahip = false; // this panel holds the terminal's server lock; the worker runs only then
-    int sonDurum = 0;   // the state last stored for this entry: 0 none, 1 connected, 2 not
+    bool sahip = false;             // this panel holds the terminal's server lock; the worker runs only then
+    int sonDurum = 0;               // the state last stored for this entry: 0 none, 1 connected, 2 not
+    bool korumasiz = false;         // no key set: a version 1 link, which anything on the network can take
+    bool korumasizUyarildi = false; // "Log.ini" says so once per entry
 };
 
 // The control panel without its window: the data module, the device list with one
@@ -97,6 +99,8 @@ public:
     bool guncelleniyor() const { return !m_eskiler.empty(); }
 
     const std::vector<std::unique_ptr<TCihazKaydi>> &CihazListesi() const { return m_liste; }
+    // Terminals linked without a key (version 1 of the terminal protocol).
+    bool korumasiz(int cihazno) const;
     // The server lock of a terminal: the database's name and the terminal's number.
     QString kilitAdi(int cihazno) const;
     IZKEM *cihaz(int cihazno) const; // the control instance "Cihaz<n>", or none
@@ -112,6 +116,9 @@ public:
     // The terminal's pass events.
     void AttTransaction(IZKEM *sender, int enrollNumber);
     void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
+    // A pass of a terminal that numbers its passes: judged unless it is recorded already, and
+    // acknowledged once recorded, dropped as known, or logged as not taken by the database.
+    void NumaraliGecis(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
     // The engine's verdict: the terminal's command queue carries it to the terminal.
     using KararAlici::cihazagonder;
     void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
@@ -160,6 +167,7 @@ private:
     KomutKuyrugu::Komutlar m_komutlar;
     std::function<bool()> m_duzenleniyor;
 
+    QString m_ayarDosyasi; // read again for the terminals' keys on every rebuild
     QString m_hata;
     bool m_veritabaniYok = false;
     QString m_baslik;

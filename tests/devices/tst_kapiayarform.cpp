@@ -80,11 +80,11 @@ private slots:
     }
 
     // With device control on the window connects its terminals and judges their swipes;
-    // an allowed pass opens the door, sounds, and shows the pass's own card and name.
+    // an allowed pass opens the door, sounds, and shows the pass's own card and name where
+    // the terminal's screen flag (0) asks the host for text.
     void swipeJudged()
     {
         TerminalThread terminal;
-        terminal.setScreenFlag(1);
         KapiOrtami o(*m_db);
         auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n"));
         QVERIFY(d);
@@ -110,6 +110,12 @@ private slots:
         QTRY_COMPARE(o.hareketler().size(), 2);
         QCOMPARE(o.hareketler().at(1), QStringLiteral("?????|Tanımsız Kart|1|2"));
         QCOMPARE(terminal.takeActivity(3), (QStringList{"sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
+        // A terminal that shows its own text (flag 1) gets none.
+        terminal.setScreenFlag(1);
+        QVERIFY(terminal.swipe(QStringLiteral("-1")));
+        QTRY_COMPARE(o.hareketler().size(), 3);
+        QTest::qWait(200);
+        QCOMPARE(terminal.takeActivity(1), QStringList{"sound 2"});
         w.baglantikes();
         QCOMPARE(terminal.takeActivity(1), QStringList{"disconnected"});
     }
