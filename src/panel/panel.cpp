@@ -162,6 +162,12 @@ void Panel::CihazlaraBaglan()
         if (auto *kontrol = qobject_cast<TCZKEM *>(cihaz))
             kontrol->setKey(anahtar);
         kayit->korumasiz = anahtar.isEmpty();
+        if (kayit->korumasiz)
+            ayniNolar << QStringLiteral("Cihaz No %1 (\"%2\") anahtarsız, korumasız bağlanır: ağdaki herkes kapıyı "
+                                        "açabilir ve geçişleri okuyabilir; Sorvani.ini [terminal] bölümüne key ya da "
+                                        "key%1 yazın")
+                             .arg(b.cihazno)
+                             .arg(ad(r));
         kayit->cihaz = cihaz;
         kayit->kanal
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
@@ -194,14 +200,6 @@ IZKEM *Panel::cihaz(int cihazno) const
 
 void Panel::UpdateState(TCihazKaydi &kayit, bool bagli)
 {
-    if (bagli && kayit.korumasiz && !kayit.korumasizUyarildi) {
-        kayit.korumasizUyarildi = true;
-        HataKaydet(
-            QStringLiteral("Cihaz %1 korumasız bağlantıyla bağlandı: anahtar yok, ağdaki herkes kapıyı açabilir ve "
-                           "geçişleri okuyabilir; Sorvani.ini [terminal] bölümüne key ya da key%1 yazın")
-                .arg(kayit.ayar.cihazno),
-            0, m_clock.now());
-    }
     kayit.sonDurum = bagli ? 1 : 2;
     durumYaz(kayit.id, kayit.sonDurum);
     m_datalar->cihazTablosunuYenile(duzenleniyor());

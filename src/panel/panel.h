@@ -81,6 +81,8 @@ public:
     qint64 kontrolVersiyonu() const { return m_versiyon; }
 
     // Makes the device entries and their workers from the terminal table as it is now.
+    // Where the site has set no key for a terminal, its link is of version 1 and
+    // "Log.ini" says so, once for each entry made.
     // A terminal number names one terminal: of rows that share one, only the first is
     // linked; the others show "not connected" and are named in "Log.ini".
     //

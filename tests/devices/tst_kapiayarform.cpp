@@ -119,6 +119,32 @@ private slots:
         w.baglantikes();
         QCOMPARE(terminal.takeActivity(1), QStringList{"disconnected"});
     }
+
+    // Where the site has set a key the window links by version 2: each numbered pass is
+    // judged once, recorded with its number, and acknowledged.
+    void keyedTerminal()
+    {
+        TerminalThread terminal("kapı anahtarı");
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey1=kapı anahtarı\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
+                           .arg(terminal.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)")});
+        d->cihaztable()->refresh();
+        QVERIFY(terminal.swipe(QStringLiteral("500"))); // kept until a host with the key links
+        Tkapiayarform w(*d, o.clock());
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(terminal.pending(), 0);
+        const SqlRows numaralar
+            = o.s().select(QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri"));
+        QCOMPARE(numaralar.size(), 1);
+        QCOMPARE(numaralar.value(0, 0).toString(), QStringLiteral("1/1"));
+        QVERIFY(terminal.activity().contains(QStringLiteral("door-open 30")));
+        w.baglantikes();
+    }
 };
 
 QTEST_MAIN(TestKapiayarform)

@@ -155,7 +155,7 @@ private Q_SLOTS:
         bitir(panel);
         QFile log(o.db.folder() + QStringLiteral("Log.ini"));
         const QString uyarilar = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-        QCOMPARE(uyarilar.count(QStringLiteral("korumasız bağlantıyla")), terminalAnahtari.isEmpty() && bagli ? 1 : 0);
+        QCOMPARE(uyarilar.count(QStringLiteral("korumasız bağlanır")), terminalAnahtari.isEmpty() && bagli ? 1 : 0);
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), bagli ? 1 : 0);
     }
 };
