@@ -49,6 +49,8 @@ class tst_GecisOnayi : public QObject
 private Q_SLOTS:
     // 1,000 passes swiped while the panel is killed (SIGKILL, in the middle of its work) and
     // started again: every one is recorded exactly once, and none is left at the terminal.
+    // Until the kill the panel's acknowledgements are lost on the way, so that every pass it
+    // recorded comes again after the restart, which must drop them.
     void olduruleneGecisKaybolmaz()
     {
         PanelOrtami o(m_db);
@@ -75,6 +77,7 @@ private Q_SLOTS:
                     QTest::qWait(5); // a burst at a time, as people come
             }
         };
+        terminal.setAcknowledgementsLost(true);
         cek(300);
         // Killed while it works through the burst: some passes recorded and not yet
         // acknowledged, one perhaps half written.
@@ -82,7 +85,10 @@ private Q_SLOTS:
         ::kill(pid_t(panel.processId()), SIGKILL);
         QVERIFY(panel.waitForFinished(5000));
         QCOMPARE(panel.exitStatus(), QProcess::CrashExit);
-        QVERIFY(sayi(QStringLiteral("select count(*) from hareketler")) < Gecisler);
+        const int oncekiler = sayi(QStringLiteral("select count(*) from hareketler"));
+        QVERIFY(oncekiler < Gecisler);
+        QVERIFY(terminal.pending() >= oncekiler);
+        terminal.setAcknowledgementsLost(false);
 
         cek(600); // nobody linked: the terminal keeps them
         QProcess yeniden;

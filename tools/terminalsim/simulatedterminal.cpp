@@ -102,8 +102,10 @@ void SimulatedTerminal::readFrom(QTcpSocket *socket)
     const TerminalSession::Received received = link.session.receive(bytes, m_terminal);
     for (const QString &action : received.actions)
         Q_EMIT activity(m_port, action);
-    for (quint32 number : received.acknowledged)
-        m_pending.erase(number);
+    if (!m_acknowledgementsLost) {
+        for (quint32 number : received.acknowledged)
+            m_pending.erase(number);
+    }
     send(socket, link, received.replies);
     if (link.session.closing()) {
         drop(socket); // a host that sends broken frames or does not prove the key loses its link

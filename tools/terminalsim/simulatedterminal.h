@@ -56,6 +56,9 @@ public:
     Q_INVOKABLE void setScreenFlag(int flag) { m_terminal.screenFlag = flag; }
     Q_INVOKABLE void setDoorJammed(bool jammed) { m_terminal.doorJammed = jammed; }
     Q_INVOKABLE void setBehaviour(SimulatedTerminal::Behaviour behaviour) { m_behaviour = behaviour; }
+    // Acknowledgements are lost on the way (a link that breaks between the host's record and
+    // its acknowledgement): the terminal keeps the passes and sends them again on its next link.
+    Q_INVOKABLE void setAcknowledgementsLost(bool lost) { m_acknowledgementsLost = lost; }
     // Sends bytes as they are to every linked host.
     Q_INVOKABLE void sendRaw(const QByteArray &bytes);
     // Passes a version 2 terminal keeps for want of an acknowledgement.
@@ -91,6 +94,7 @@ private:
     QByteArray m_key;
     TerminalSession::Terminal m_terminal;
     Behaviour m_behaviour = Behaviour::Answer;
+    bool m_acknowledgementsLost = false;
     std::map<QTcpSocket *, Link> m_links;
     QTcpSocket *m_host = nullptr; // the authenticated host of a version 2 terminal
     std::map<quint32, Pending> m_pending;
