@@ -3,6 +3,7 @@
 #include "command.h"
 #include "datalar.h"
 #include "dataset.h"
+#include "kapiacilmadi.h"
 #include "kolonmodeli.h"
 #include "listcommands.h"
 #include "metin.h"
@@ -220,13 +221,19 @@ void Tkapiayarform::cihazagonder(int cihazno, int gecisdurum)
     IZKEM *z = m_zkem.value(cihazno);
     if (!z)
         return;
-    const bool izin = gecisdurum == 1 || gecisdurum == 3;
-    if (izin) {
-        z->OpenDoor(1, m_datalar.ayarlar().tetikSuresi);
-        z->PlaySound(m_datalar.ayarlar().izinliSes);
-    } else {
-        z->PlaySound(m_datalar.ayarlar().izinsizSes);
+    // The pass's own card and name, as the movement log recorded them just now.
+    const SqlRows son = m_datalar.isci().select(
+        QStringLiteral("select kartno, isim from hareketler where cihaz=%1 order by id desc limit 1")
+            .arg(sql::quote(cihazno)));
+    const QString kartno = son.isEmpty() ? QString() : son.value(0, 0).toString();
+    const QString isim = son.isEmpty() ? QString() : son.value(0, 1).toString();
+    bool izin = gecisdurum == 1 || gecisdurum == 3;
+    if (izin && !z->OpenDoor(1, m_datalar.ayarlar().tetikSuresi)) {
+        // Nobody passed: an entry is taken back, so that no visit is charged for it.
+        Command::run(this, [&] { KapiAcilmadi(*ortam(), cihazno, kartno); });
+        izin = false;
     }
+    z->PlaySound(izin ? m_datalar.ayarlar().izinliSes : m_datalar.ayarlar().izinsizSes);
     // The text follows the terminal's screen flag for both verdicts: 0 asks the host for it.
     if (z->QueryScreenFlag(z->machineNumber()) != 0)
         return;
@@ -235,12 +242,7 @@ void Tkapiayarform::cihazagonder(int cihazno, int gecisdurum)
         z->WriteScreenLine(1, 0, QStringLiteral("  İzin verilmedi"));
         return;
     }
-    // The pass's own card and name, as the movement log recorded them just now.
-    const SqlRows son = m_datalar.isci().select(
-        QStringLiteral("select kartno, isim from hareketler where cihaz=%1 order by id desc limit 1")
-            .arg(sql::quote(cihazno)));
-    const QStringList satirlar = izinSatirlari(son.isEmpty() ? QString() : son.value(0, 0).toString(),
-                                               son.isEmpty() ? QString() : son.value(0, 1).toString());
+    const QStringList satirlar = izinSatirlari(kartno, isim);
     for (int i = 0; i < satirlar.size(); ++i)
         z->WriteScreenLine(i + 1, 0, satirlar.at(i));
 }

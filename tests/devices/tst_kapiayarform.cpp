@@ -145,6 +145,35 @@ private slots:
         QVERIFY(terminal.activity().contains(QStringLiteral("door-open 30")));
         w.baglantikes();
     }
+
+    // An allowed entry whose door does not open is taken back: refused with the reason
+    // 12, and its entry record without permission, so that no visit is counted or charged.
+    void doorThatDoesNotOpen()
+    {
+        TerminalThread terminal;
+        terminal.setDoorJammed(true);
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
+                           .arg(terminal.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)")});
+        d->cihaztable()->refresh();
+        Tkapiayarform w(*d, o.clock());
+        QCOMPARE(terminal.takeActivity(2), (QStringList{"connected", "subscribe 32767"}));
+        QVERIFY(terminal.swipe(QStringLiteral("500")));
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|2"});
+        QCOMPARE(terminal.takeActivity(4),
+                 (QStringList{"door-not-opened 30", "sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
+        const SqlRows kayit
+            = o.s().select(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis"));
+        QCOMPARE(kayit.size(), 1);
+        QCOMPARE(kayit.value(0, 0).toString(), QStringLiteral("0/12"));
+        QCOMPARE(o.s().select(QStringLiteral("select durummesaj from hareketler")).value(0, 0).toInt(), 12);
+        w.baglantikes();
+    }
 };
 
 QTEST_MAIN(TestKapiayarform)
