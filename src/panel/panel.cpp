@@ -5,6 +5,7 @@
 #include "geciskontrol.h"
 #include "gecisortami.h"
 #include "inifile.h"
+#include "kapiacilmadi.h"
 #include "numaraligecis.h"
 #include "paneldatalar.h"
 #include "panelsorgu.h"
@@ -215,9 +216,25 @@ void Panel::durumYaz(int id, int durum)
 void Panel::olaylar()
 {
     kanalRaporlari();
+    acilmayanKapilar();
     eskiKanallariBirak();
     if (m_kapaniyor)
         kanalKapandi();
+}
+
+void Panel::acilmayanKapilar()
+{
+    for (const auto &kayit : m_liste) {
+        for (const KomutKuyrugu::Karar &karar : kayit->kuyruk->acilmayanKapilar()) {
+            if (!m_ortam)
+                continue;
+            try {
+                KapiAcilmadi(*m_ortam, kayit->ayar.cihazno, karar.kartno);
+            } catch (const DbError &) {
+                // In "Log.ini" already.
+            }
+        }
+    }
 }
 
 void Panel::kanalRaporlari()

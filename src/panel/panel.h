@@ -147,6 +147,8 @@ private:
         };
     }
     void kanalRaporlari();
+    // Entries whose door did not open are taken back (KapiAcilmadi).
+    void acilmayanKapilar();
     void kanalKapandi();
     void eskiKanallariBirak();
 

@@ -164,6 +164,41 @@ private Q_SLOTS:
         QCOMPARE(uyarilar.count(QStringLiteral("korumasız bağlanır")), terminalAnahtari.isEmpty() && bagli ? 1 : 0);
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), bagli ? 1 : 0);
     }
+
+    // An allowed entry whose door does not open is taken back: refused with the reason 12,
+    // its entry record without permission, so that no visit is counted or charged.
+    void kapiAcilmazsaGirisGeriAlinir()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\nkey=%1").arg(QString::fromUtf8(kAnahtar)));
+        SimulatedTerminal terminal;
+        terminal.setKey(QByteArray(kAnahtar));
+        terminal.setDoorJammed(true);
+        QVERIFY(terminal.start());
+        QStringList etkinlik;
+        connect(&terminal, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, terminal.port());
+
+        QProcess panel;
+        baslat(panel);
+        QByteArray cikti;
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+        QVERIFY(terminal.swipe(QStringLiteral("504")));
+        QVERIFY2(satirBekle(panel, cikti, "karar cihaz=1 izin=1"), cikti.constData());
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("door-not-opened 7")));
+        QTRY_COMPARE(m_db.session()
+                         .select(QStringLiteral("select concat(gecisdurum, '/', durummesaj) from hareketler"))
+                         .value(0, 0)
+                         .toString(),
+                     QStringLiteral("2/12"));
+        QCOMPARE(m_db.session()
+                     .select(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis"))
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("0/12"));
+        bitir(panel);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_GecisOnayi)
