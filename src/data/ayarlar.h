@@ -13,10 +13,7 @@ class IniFile;
 class SettingsError : public std::runtime_error
 {
 public:
-    explicit SettingsError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
+    explicit SettingsError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -26,9 +23,9 @@ private:
 // The engine's settings, read the same way by both programs from section `ayarlar`.
 struct EngineSettings
 {
-    bool kapiKontrol = false;       // `giriskontrol` = 2: the door occupancy check
-    int ekCikisSaat = 20;           // `ekcikissaat`, minutes
-    bool izinsizleriKaydet = false; // `izinsizlerikaydet` exactly "1"
+    bool kapiKontrol = false;        // `giriskontrol` = 2: the door occupancy check
+    int ekCikisSaat = 20;            // `ekcikissaat`, minutes
+    bool izinsizleriKaydet = false;  // `izinsizlerikaydet` exactly "1"
 };
 
 // Every key of the management program's "sorvani.ini" with its default.

@@ -139,9 +139,8 @@ QString createTableSql(const QString &table, const QString &engine)
 QString createBareMovementLogSql()
 {
     const TableDef *def = findTable(QStringLiteral("hareketler"));
-    return QStringLiteral(
-               "CREATE TABLE `hareketler` (%1, %2, PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
-               "COLLATE=utf8mb4_turkish_ci")
+    return QStringLiteral("CREATE TABLE `hareketler` (%1, %2, PRIMARY KEY (`id`)) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
+                          "COLLATE=utf8mb4_turkish_ci")
         .arg(QLatin1String(kId), QString::fromLatin1(def->columns));
 }
 
