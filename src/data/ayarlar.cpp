@@ -15,6 +15,15 @@ int requireInt(const QString &text)
     return v;
 }
 
+QByteArray terminalKey(const IniFile &ini, int cihazno)
+{
+    const QString section = QStringLiteral("terminal");
+    const QString own = QStringLiteral("key%1").arg(cihazno);
+    const QString key
+        = ini.contains(section, own) ? ini.value(section, own) : ini.value(section, QStringLiteral("key"));
+    return key.trimmed().toUtf8();
+}
+
 EngineSettings readEngineSettings(const IniFile &ini)
 {
     EngineSettings e;

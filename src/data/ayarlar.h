@@ -54,5 +54,11 @@ struct Ayarlar
 // Reads the engine's keys; throws SettingsError for a non-numeric `ekcikissaat`.
 EngineSettings readEngineSettings(const IniFile &ini);
 
+// The key of a terminal for authenticated links (terminal protocol version 2): `key` followed
+// by the terminal's number in section `terminal`, else `key` there, which holds for every
+// terminal; the text without blanks around it, as UTF-8. Empty where the site has set none:
+// that terminal is linked by version 1, unprotected.
+QByteArray terminalKey(const IniFile &ini, int cihazno);
+
 // A settings text that must be a whole number; SettingsError names the text otherwise.
 int requireInt(const QString &text);

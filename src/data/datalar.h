@@ -53,6 +53,7 @@ public:
     const Ayarlar &ayarlar() const { return m_ayarlar; }
     // The PDKS settings window changes section `personelesitle` while the program runs.
     void setAyarlar(const Ayarlar &ayarlar) { m_ayarlar = ayarlar; }
+    const IniFile &ini() const { return m_ini; }        // the settings file, for what is read when needed
     QString backupFile() const { return m_backupFile; } // written by this start's upgrade
     QString lastError() const { return m_lastError; }
 

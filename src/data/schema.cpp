@@ -223,4 +223,12 @@ bool create(SqlSession &session)
     return true;
 }
 
+void createPassNumbers(SqlSession &session)
+{
+    session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `terminal_gecisleri` (`cihazno` int(11) NOT NULL, "
+                                "`gecisno` int(10) unsigned NOT NULL, `zaman` datetime default NULL, "
+                                "PRIMARY KEY (`cihazno`, `gecisno`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                                "COLLATE=utf8mb4_turkish_ci"));
+}
+
 } // namespace Schema

@@ -38,4 +38,11 @@ bool hasMainTables(SqlSession &session);
 // all there. On a failure the tables this call made are taken away again.
 bool create(SqlSession &session);
 
+// The pass numbers of the terminals that number their passes (`terminal_gecisleri`: which
+// pass of which terminal is recorded), created when missing. Kept apart from the tables
+// above: a database of any schema version gains it when a program that links terminals
+// starts, and neither the upgrade nor its backup need it. InnoDB, whatever the rest, since
+// its row is written in one transaction with the pass's records.
+void createPassNumbers(SqlSession &session);
+
 } // namespace Schema

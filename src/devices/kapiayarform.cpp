@@ -3,9 +3,11 @@
 #include "command.h"
 #include "datalar.h"
 #include "dataset.h"
+#include "kapiacilmadi.h"
 #include "kolonmodeli.h"
 #include "listcommands.h"
 #include "metin.h"
+#include "schema.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
@@ -95,6 +97,7 @@ Tkapiayarform::Tkapiayarform(Tdatalar &datalar, const Clock &clock, QWidget *par
     if (!veritabaniAcik() || !datalar.ayarlar().cihazKontrol)
         return;
     Command::run(this, [this] {
+        Schema::createPassNumbers(m_datalar.isci());
         m_datalar.kapitable()->open();
         // The terminals connect one after another while the program starts.
         const SqlRows satirlar = m_datalar.isci().select(QStringLiteral("select * from cihazlar"));
@@ -121,6 +124,14 @@ IZKEM *Tkapiayarform::zkemOlustur(int cihazno)
     auto *z = new TCZKEM(this);
     z->setObjectName(QStringLiteral("zkem%1").arg(cihazno));
     z->setTag(cihazno);
+    z->setKey(terminalKey(m_datalar.ini(), cihazno));
+    // A numbered pass is acknowledged once recorded, or once its failure has been shown.
+    connect(z, &IZKEM::OnNumberedPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
+        bool ok = false;
+        const qint64 n = enroll.trimmed().toLongLong(&ok);
+        numaraliGecis(kartMetni(ok ? n : -1), sender->tag(), gecisNo);
+        sender->AcknowledgePass(gecisNo);
+    });
     if (zkemHasExtendedEvents(m_versiyon)) {
         connect(z, &IZKEM::OnAttTransactionEx, this, [this](IZKEM *sender, const QString &enroll) {
             bool ok = false;
@@ -210,27 +221,28 @@ void Tkapiayarform::cihazagonder(int cihazno, int gecisdurum)
     IZKEM *z = m_zkem.value(cihazno);
     if (!z)
         return;
-    const bool izin = gecisdurum == 1 || gecisdurum == 3;
-    if (izin) {
-        z->OpenDoor(1, m_datalar.ayarlar().tetikSuresi);
-        z->PlaySound(m_datalar.ayarlar().izinliSes);
-    } else {
-        z->PlaySound(m_datalar.ayarlar().izinsizSes);
+    // The pass's own card and name, as the movement log recorded them just now.
+    const SqlRows son = m_datalar.isci().select(
+        QStringLiteral("select kartno, isim from hareketler where cihaz=%1 order by id desc limit 1")
+            .arg(sql::quote(cihazno)));
+    const QString kartno = son.isEmpty() ? QString() : son.value(0, 0).toString();
+    const QString isim = son.isEmpty() ? QString() : son.value(0, 1).toString();
+    bool izin = gecisdurum == 1 || gecisdurum == 3;
+    if (izin && !z->OpenDoor(1, m_datalar.ayarlar().tetikSuresi)) {
+        // Nobody passed: an entry is taken back, so that no visit is charged for it.
+        Command::run(this, [&] { KapiAcilmadi(*ortam(), cihazno, kartno); });
+        izin = false;
     }
-    // The text follows the terminal's screen flag for both verdicts.
-    if (z->QueryScreenFlag(z->machineNumber()) == 0)
+    z->PlaySound(izin ? m_datalar.ayarlar().izinliSes : m_datalar.ayarlar().izinsizSes);
+    // The text follows the terminal's screen flag for both verdicts: 0 asks the host for it.
+    if (z->QueryScreenFlag(z->machineNumber()) != 0)
         return;
     z->ClearScreen();
     if (!izin) {
         z->WriteScreenLine(1, 0, QStringLiteral("  İzin verilmedi"));
         return;
     }
-    // The pass's own card and name, as the movement log recorded them just now.
-    const SqlRows son = m_datalar.isci().select(
-        QStringLiteral("select kartno, isim from hareketler where cihaz=%1 order by id desc limit 1")
-            .arg(sql::quote(cihazno)));
-    const QStringList satirlar = izinSatirlari(son.isEmpty() ? QString() : son.value(0, 0).toString(),
-                                               son.isEmpty() ? QString() : son.value(0, 1).toString());
+    const QStringList satirlar = izinSatirlari(kartno, isim);
     for (int i = 0; i < satirlar.size(); ++i)
         z->WriteScreenLine(i + 1, 0, satirlar.at(i));
 }

@@ -9,6 +9,7 @@
 #include "hareketgorunumu.h"
 #include "kolonmodeli.h"
 #include "listcommands.h"
+#include "numaraligecis.h"
 #include "recordnavigator.h"
 
 #include <QGroupBox>
@@ -144,4 +145,9 @@ bool KapiFormu::veritabaniAcik() const
 void KapiFormu::gecis(const QString &kartno, int cihazno)
 {
     Command::run(this, [&] { GecisKontrol(*m_ortam, kartno, cihazno); });
+}
+
+void KapiFormu::numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo)
+{
+    Command::run(this, [&] { NumaraliGecisKontrol(*m_ortam, kartno, cihazno, gecisNo); });
 }

@@ -42,6 +42,25 @@ void TCZKEM::setTimeouts(int connectMs, int callMs)
     m_callTimeout = callMs;
 }
 
+void TCZKEM::setKey(const QByteArray &key)
+{
+    std::lock_guard call(m_callMutex);
+    m_key = key;
+}
+
+void TCZKEM::setKeepAlive(int sendMs, int silenceMs)
+{
+    std::lock_guard lock(m_shared.mutex);
+    m_shared.keepAliveMs = sendMs;
+    m_shared.silenceMs = silenceMs;
+}
+
+int TCZKEM::linkVersion() const
+{
+    std::lock_guard lock(m_shared.mutex);
+    return m_shared.up ? m_shared.version : 0;
+}
+
 QString TCZKEM::lastError() const
 {
     std::lock_guard lock(m_shared.mutex);
@@ -149,6 +168,20 @@ bool TCZKEM::EndSession(int value)
     return request(MessageType::EndSession, {value});
 }
 
+bool TCZKEM::AcknowledgePass(quint32 passNumber)
+{
+    // Not under the call mutex: an acknowledgement never waits behind a slow call.
+    std::lock_guard lock(m_shared.mutex);
+    if (!m_shared.up || m_shared.version < Version2)
+        return false;
+    LinkCommand command;
+    command.kind = LinkCommand::Notify;
+    command.message = Message{MessageType::AcknowledgePass, 0, {qint32(passNumber)}, {}, {}};
+    m_shared.commands.push_back(std::move(command));
+    m_commandsWaiting.signal();
+    return true;
+}
+
 // On the instance's own thread.
 void TCZKEM::deliverPasses()
 {
@@ -159,6 +192,12 @@ void TCZKEM::deliverPasses()
     }
     const QPointer<TCZKEM> self(this); // a handler may release the instance
     for (const Message &pass : passes) {
+        if (pass.values.size() == 12) { // version 2: numbered
+            Q_EMIT OnNumberedPass(this, pass.text, quint32(pass.values.at(0)));
+            if (!self)
+                return;
+            continue;
+        }
         const QList<qint32> &v = pass.values;
         Q_EMIT OnAttTransaction(this, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
         if (!self)
@@ -172,7 +211,13 @@ void TCZKEM::deliverPasses()
 // Under m_callMutex.
 bool TCZKEM::open(LinkCommand command, int machineNumber)
 {
-    command.message = Message{MessageType::Hello, nextSequence(), {Version, machineNumber}, {}};
+    if (m_key.isEmpty()) {
+        command.message = Message{MessageType::Hello, nextSequence(), {Version1, machineNumber}, {}, {}};
+    } else {
+        command.message = Message{MessageType::Hello, nextSequence(), {Version2, machineNumber}, {}, newNonce()};
+        command.key = m_key;
+        command.authenticateSequence = nextSequence();
+    }
     return run(std::move(command), m_connectTimeout, nullptr);
 }
 
@@ -183,7 +228,7 @@ bool TCZKEM::request(MessageType type, const QList<qint32> &values, const QStrin
         return false; // a link that is down fails at once
     LinkCommand command;
     command.kind = LinkCommand::Send;
-    command.message = Message{type, nextSequence(), values, text};
+    command.message = Message{type, nextSequence(), values, text, {}};
     Message reply;
     if (!run(std::move(command), m_callTimeout, &reply))
         return false;
@@ -223,7 +268,7 @@ bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
     // see it down at once.
     m_shared.lastError = QStringLiteral("the terminal did not answer within %1 ms").arg(timeoutMs);
     m_shared.up = false;
-    m_shared.commands.push_back(LinkCommand{LinkCommand::Close, 0, {}, 0, {}});
+    m_shared.commands.push_back(LinkCommand{LinkCommand::Close, 0, {}, 0, {}, {}, 0});
     m_commandsWaiting.signal();
     return false;
 }

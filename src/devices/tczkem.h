@@ -19,8 +19,15 @@
 // condition variable for the answer or the time-out. No Qt object is used by two threads: the
 // threads wake each other only through eventfd counters watched by socket notifiers, one for
 // commands on the I/O thread and one for passes on the instance's own thread, where
-// OnAttTransaction and OnAttTransactionEx are raised (both, for every pass; the host listens
-// to the one its version rule names). So every hand-over is one ThreadSanitizer can follow.
+// OnAttTransaction and OnAttTransactionEx are raised (both, for every pass of a version 1
+// link; the host listens to the one its version rule names), or OnNumberedPass for a pass of
+// a version 2 link. So every hand-over is one ThreadSanitizer can follow.
+//
+// Protocol version. With a key (setKey) every connect asks for a version 2 link: terminal
+// and host prove to each other that they hold the key, every frame after that is sealed,
+// and passes come numbered, to be acknowledged (AcknowledgePass). A terminal that does not
+// prove the key, or speaks only version 1, is not linked. Without a key the link is of
+// version 1: unprotected, for the terminals of a site that has set no key.
 //
 // Time-outs. A connect that is not answered within the connect time-out, or a call that is
 // not answered within the call time-out, fails and closes the link: a terminal that stops
@@ -46,6 +53,13 @@ public:
     static qint64 controlVersionValue();
 
     void setTimeouts(int connectMs, int callMs);
+    // The terminal's key (the site's text as UTF-8), for the connects from now on; empty:
+    // version 1 links.
+    void setKey(const QByteArray &key);
+    // Keep-alive of version 2 links, for the connects from now on (tests shorten it).
+    void setKeepAlive(int sendMs, int silenceMs);
+    // The protocol version of the link that is up, 0 when none is.
+    int linkVersion() const;
     // Why the last connect or call failed, for logs and messages.
     QString lastError() const;
     bool isConnected() const;
@@ -63,6 +77,10 @@ public:
     int QueryScreenFlag(int machineNumber) override;
     bool EndMessage(int value) override;
     bool EndSession(int value) override;
+    // Does not wait: the acknowledgement goes out on the link that is up, after what is
+    // already on its way. False when no version 2 link is up; the terminal then sends the
+    // pass again on its next link.
+    bool AcknowledgePass(quint32 passNumber) override;
 
 private:
     void deliverPasses();
@@ -85,4 +103,5 @@ private:
     quint16 m_sequence = 0;
     int m_connectTimeout = DefaultConnectTimeout;
     int m_callTimeout = DefaultCallTimeout;
+    QByteArray m_key;
 };

@@ -15,7 +15,9 @@ using namespace terminalprotocol;
 TerminalLink::TerminalLink(LinkShared &shared, Wakeup &passesWaiting)
     : m_shared(shared)
     , m_passesWaiting(passesWaiting)
-{}
+{
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &TerminalLink::keepAlive);
+}
 
 TerminalLink::~TerminalLink()
 {
@@ -57,6 +59,7 @@ bool TerminalLink::runCommands()
             open(command);
             break;
         case LinkCommand::Send:
+        case LinkCommand::Notify:
             send(command);
             break;
         case LinkCommand::Close:
@@ -71,15 +74,27 @@ bool TerminalLink::runCommands()
 void TerminalLink::open(const LinkCommand &command)
 {
     close();
-    m_reader = FrameReader();
+    const quint8 version = command.key.isEmpty() ? Version1 : Version2;
+    m_reader = FrameReader(version);
+    m_writer = FrameWriter(version);
+    m_stage = Stage::Hello;
+    m_key = command.key;
+    m_hostNonce = command.message.bytes;
+    m_authenticateSequence = command.authenticateSequence;
     m_inFlightCall = command.call; // a refused connect fails this call
+    m_inFlightSequence = command.message.sequence;
+    {
+        std::lock_guard lock(m_shared.mutex);
+        m_keepAliveMs = m_shared.keepAliveMs;
+        m_silenceMs = m_shared.silenceMs;
+    }
 
     if (command.kind == LinkCommand::OpenNetwork) {
         auto *socket = new QTcpSocket;
         m_device.reset(socket);
         connect(socket, &QTcpSocket::connected, this, [this, socket, command] {
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            write(command.message, command.call, true);
+            write(command.message);
         });
         connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { lose(socket->errorString()); });
         connect(socket, &QAbstractSocket::disconnected, this,
@@ -108,24 +123,34 @@ void TerminalLink::open(const LinkCommand &command)
             lose(port->errorString());
     });
     connect(port, &QIODevice::readyRead, this, &TerminalLink::readAvailable);
-    write(command.message, command.call, true);
+    write(command.message);
 }
 
 void TerminalLink::send(const LinkCommand &command)
 {
+    if (!m_up && command.kind == LinkCommand::Notify)
+        return; // the terminal sends the pass again on its next link
     if (!m_up) {
         complete(command.call, false, {}, QStringLiteral("no link"));
         return;
     }
-    write(command.message, command.call, false);
+    if (command.kind == LinkCommand::Notify)
+        write(command.message);
+    else
+        request(command.message, command.call);
 }
 
-void TerminalLink::write(const Message &message, quint64 call, bool hello)
+void TerminalLink::request(const Message &message, quint64 call)
 {
     m_inFlightCall = call;
     m_inFlightSequence = message.sequence;
-    m_inFlightHello = hello;
-    if (m_device->write(encode(message)) < 0)
+    write(message);
+}
+
+void TerminalLink::write(const Message &message)
+{
+    m_sent.start();
+    if (m_device->write(m_writer.write(message)) < 0)
         lose(m_device->errorString());
 }
 
@@ -141,10 +166,13 @@ void TerminalLink::close()
         // We may be inside one of its signals.
         m_device.release()->deleteLater();
     }
+    m_keepAliveTimer.stop();
     m_up = false;
     m_inFlightCall = 0;
+    m_key.clear();
     std::lock_guard lock(m_shared.mutex);
     m_shared.up = false;
+    m_shared.version = 0;
 }
 
 // The link broke: it is closed and the call waiting on it fails.
@@ -168,11 +196,13 @@ void TerminalLink::readAvailable()
         case FrameReader::Result::NeedMore:
             return;
         case FrameReader::Result::Unknown:
+            m_received.start();
             break; // a later protocol's message: skipped
         case FrameReader::Result::Error:
             lose(QStringLiteral("the terminal sent a broken frame (%1)").arg(m_reader.error()));
             return;
         case FrameReader::Result::Message:
+            m_received.start();
             handle(message);
             if (!m_device)
                 return;
@@ -184,6 +214,8 @@ void TerminalLink::readAvailable()
 void TerminalLink::handle(const Message &message)
 {
     if (message.type == MessageType::Pass) {
+        if (m_stage != Stage::Up && m_writer.version() >= Version2)
+            return; // cannot happen: the reader takes no sealed frame before the key is proved
         bool first = false;
         {
             std::lock_guard lock(m_shared.mutex);
@@ -194,23 +226,69 @@ void TerminalLink::handle(const Message &message)
             m_passesWaiting.signal();
         return;
     }
-    // Requests of the host's own kind and stale replies are ignored.
-    if (message.type != MessageType::Reply || m_inFlightCall == 0 || message.sequence != m_inFlightSequence)
+    // Requests of the host's own kind, keep-alives and stale replies are ignored.
+    const bool answer
+        = message.type == MessageType::Reply || (message.type == MessageType::Challenge && m_stage == Stage::Hello);
+    if (!answer || m_inFlightCall == 0 || message.sequence != m_inFlightSequence)
         return;
     const quint64 call = m_inFlightCall;
+    if (message.type == MessageType::Challenge) {
+        if (!challenged(message)) {
+            close();
+            complete(call, false, message, QStringLiteral("the terminal did not prove the key"));
+        }
+        return;
+    }
     m_inFlightCall = 0;
-    if (m_inFlightHello) {
-        if (Status(message.values.at(0)) != Status::Ok) {
+    if (m_stage != Stage::Up) {
+        if (Status(message.values.at(0)) != Status::Ok || (m_stage == Stage::Hello && m_writer.version() >= Version2)) {
             close();
             complete(call, false, message,
                      QStringLiteral("the terminal refused the link (status %1)").arg(message.values.at(0)));
             return;
         }
+        m_stage = Stage::Up;
         m_up = true;
+        if (m_writer.version() >= Version2) {
+            m_keepAliveTimer.start(qMax(1, qMin(m_keepAliveMs, m_silenceMs) / 4));
+        }
         std::lock_guard lock(m_shared.mutex);
         m_shared.up = true;
+        m_shared.version = m_writer.version();
     }
     complete(call, true, message);
+}
+
+// The terminal's answer to a version 2 Hello: when it proves the key, the host proves it in
+// turn and seals everything after that.
+bool TerminalLink::challenged(const Message &challenge)
+{
+    if (Status(challenge.values.at(0)) != Status::Ok || challenge.values.at(1) != Version2)
+        return false;
+    const QByteArray terminalNonce = challenge.bytes.first(NonceSize);
+    const QByteArrayView terminalProof = QByteArrayView(challenge.bytes).sliced(NonceSize);
+    if (!sameBytes(terminalProof, proof(m_key, Side::Terminal, m_hostNonce, terminalNonce)))
+        return false;
+    m_stage = Stage::Authenticate;
+    m_inFlightSequence = m_authenticateSequence;
+    write(Message{MessageType::Authenticate,
+                  m_authenticateSequence,
+                  {},
+                  {},
+                  proof(m_key, Side::Host, m_hostNonce, terminalNonce)});
+    m_writer.authenticate(sessionKey(m_key, Side::Host, m_hostNonce, terminalNonce));
+    m_reader.authenticate(sessionKey(m_key, Side::Terminal, m_hostNonce, terminalNonce));
+    return true;
+}
+
+void TerminalLink::keepAlive()
+{
+    if (!m_up)
+        return;
+    if (m_received.hasExpired(m_silenceMs))
+        lose(QStringLiteral("the terminal sent nothing for %1 ms").arg(m_silenceMs));
+    else if (m_sent.hasExpired(m_keepAliveMs))
+        write(Message{MessageType::KeepAlive, 0, {}, {}, {}});
 }
 
 void TerminalLink::complete(quint64 call, bool ok, const Message &reply, const QString &error)

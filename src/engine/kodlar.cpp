@@ -42,6 +42,8 @@ QString durummesajMetni(int durummesaj)
         return QStringLiteral("Giriş Bulunamadı");
     case 11:
         return QStringLiteral("İçeride Biri Var");
+    case 12:
+        return QStringLiteral("Kapı Açılmadı");
     }
     return {};
 }

@@ -85,7 +85,7 @@ QStringList HareketModel::ornekler(int column) const
         for (int code = 1; code <= 5; ++code)
             out << gecisdurumMetni(code);
     } else if (name == QLatin1String("durummesaj")) {
-        for (int code = 1; code <= 11; ++code)
+        for (int code = 1; code <= 12; ++code)
             out << durummesajMetni(code);
     } else if (name == QLatin1String("isim")) {
         for (int r = 0; r < rowCount(); ++r)

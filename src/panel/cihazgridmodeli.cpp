@@ -98,11 +98,11 @@ const CihazGridModeli::Secenekler &CihazGridModeli::secenekler(const QString &ko
     return yok;
 }
 
-QString CihazGridModeli::durumMetni(int durum)
+QString CihazGridModeli::durumMetni(int durum, bool korumasiz)
 {
     switch (durum) {
     case 1:
-        return QStringLiteral("Bağlantı Kuruldu");
+        return korumasiz ? QStringLiteral("Bağlantı Kuruldu (korumasız)") : QStringLiteral("Bağlantı Kuruldu");
     case 2:
         return QStringLiteral("Bağ. Kurulamadı");
     default:
@@ -153,8 +153,12 @@ QVariant CihazGridModeli::data(const QModelIndex &index, int role) const
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
     } else if (ad == QLatin1String("durum")) {
-        if (role == Qt::DisplayRole)
-            return durumMetni(deger.toInt());
+        if (role == Qt::DisplayRole) {
+            const int cihazno
+                = QIdentityProxyModel::data(index.siblingAtColumn(kolon(QStringLiteral("cihazno"))), Qt::EditRole)
+                      .toInt();
+            return durumMetni(deger.toInt(), m_korumasiz && m_korumasiz(cihazno));
+        }
         if (role == Qt::DecorationRole)
             return durumResmi(deger.toInt());
     } else if (role == Qt::DisplayRole) {

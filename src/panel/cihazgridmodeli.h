@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QList>
@@ -27,7 +29,10 @@ public:
     // The look-up of a column ("baglantitipi", "portno", "baudrate"), empty for others.
     static const Secenekler &secenekler(const QString &kolon);
     // "Bağlantı Kuruldu" for 1, "Bağ. Kurulamadı" for 2, empty otherwise.
-    static QString durumMetni(int durum);
+    // `korumasiz`: linked without a key, which the state of a connected terminal says.
+    static QString durumMetni(int durum, bool korumasiz = false);
+    // Which terminals are linked without a key (asked of the panel as the grid is drawn).
+    void setKorumasiz(std::function<bool(int cihazno)> soru) { m_korumasiz = std::move(soru); }
     static QIcon durumResmi(int durum);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -44,6 +49,8 @@ public:
 
 private:
     void yeniSatir();
+
+    std::function<bool(int)> m_korumasiz;
 };
 
 // The editor of a look-up column: a list of the column's texts, storing the code.

@@ -1,5 +1,8 @@
 #include "gecishakemi.h"
 
+#include "kapiacilmadi.h"
+#include "numaraligecis.h"
+
 #include "baglantisoketi.h"
 #include "database.h"
 #include "dberror.h"
@@ -166,9 +169,16 @@ void GecisHakemi::hakemCalis()
         Bekleyen b;
         {
             std::unique_lock lock(m_mutex);
-            m_hakemUyan.wait(lock, [this] { return m_son || siradaki() != m_terminaller.end(); });
+            m_hakemUyan.wait(lock,
+                             [this] { return m_son || !m_acilmayanlar.empty() || siradaki() != m_terminaller.end(); });
             if (m_son)
                 break;
+            if (!m_acilmayanlar.empty()) {
+                const auto kapilar = std::exchange(m_acilmayanlar, {});
+                lock.unlock();
+                kapilariGeriAl(kapilar);
+                continue;
+            }
             const auto it = siradaki();
             m_sonHizmet = it->first;
             b = std::move(it->second.gecisler.front());
@@ -191,13 +201,33 @@ void GecisHakemi::yargila(const Bekleyen &b)
         auto &oturum = static_cast<PanelSqlSession &>(*m_session);
         oturum.hatalariSifirla();
         m_gecisSaati.set(b.gecis.varis);
+        std::optional<NumaraliGecisSonucu> numarali;
         try {
-            GecisKontrol(*m_ortam, b.gecis.kartno, b.gecis.cihazno);
+            if (b.gecis.gecisNo != 0)
+                numarali = NumaraliGecisKontrol(*m_ortam, b.gecis.kartno, b.gecis.cihazno, b.gecis.gecisNo);
+            else
+                GecisKontrol(*m_ortam, b.gecis.kartno, b.gecis.cihazno);
         } catch (const std::exception &) {
             // A failed statement is in "Log.ini" already; the pass is refused below.
         }
+        if (numarali == NumaraliGecisSonucu::ZatenVardi && oturum.hatalar() == 0) {
+            // Recorded before a dropped link or a restart: the terminal only waits for
+            // the acknowledgement; the person went through long ago.
+            std::shared_ptr<KomutKuyrugu> kuyruk;
+            {
+                std::lock_guard lock(m_mutex);
+                m_isleniyor.reset();
+                m_gecti = false;
+                if (const auto it = m_terminaller.find(b.gecis.cihazno); it != m_terminaller.end())
+                    kuyruk = it->second.kuyruk;
+            }
+            m_bekciUyan.notify_one();
+            if (kuyruk)
+                kuyruk->onayla(b.gecis.gecisNo);
+            return;
+        }
         // Recorded: the verdict came, and no statement of the pass failed on the way.
-        kaydedildi = m_karar && oturum.hatalar() == 0;
+        kaydedildi = m_karar && oturum.hatalar() == 0 && (!numarali || *numarali == NumaraliGecisSonucu::Kaydedildi);
         if (!kaydedildi)
             baglantiyiKapat(); // cut or failing: opened anew for the next pass
     }
@@ -235,6 +265,29 @@ void GecisHakemi::yargila(const Bekleyen &b)
             kuyruk->onayla(b.gecis.gecisNo);
     }
     olay({b.gecis, true, m_karar->izin, m_karar->isim, {}});
+}
+
+void GecisHakemi::kapiAcilmadi(int cihazno, const QString &kartno)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_acilmayanlar.emplace_back(cihazno, kartno);
+    }
+    m_hakemUyan.notify_one();
+}
+
+void GecisHakemi::kapilariGeriAl(const std::vector<std::pair<int, QString>> &kapilar)
+{
+    for (const auto &[cihazno, kartno] : kapilar) {
+        if (!m_ortam && !baglan())
+            return; // logged by the failed connection; nothing to take back without one
+        try {
+            m_gecisSaati.set(m_clock.now());
+            KapiAcilmadi(*m_ortam, cihazno, kartno);
+        } catch (const std::exception &) {
+            // In "Log.ini" already.
+        }
+    }
 }
 
 bool GecisHakemi::kaydedilsinMi()

@@ -66,7 +66,9 @@ struct HakemOlayi
 // the engine could not judge for a failed statement is refused at once.
 //
 // A terminal that numbers its passes gets each one acknowledged through its command
-// queue once the pass is recorded or its refusal is in "Log.ini", never before.
+// queue once the pass is recorded or its refusal is in "Log.ini", never before. Such a
+// pass is recorded once: one that comes again after a dropped link or a restart is
+// acknowledged and dropped, and its door is not told anything.
 class GecisHakemi : private KararAlici
 {
 public:
@@ -95,6 +97,9 @@ public:
     // Any thread: a pass to judge. Passes of a terminal without a command queue, and
     // passes once the end was asked for, are refused in "Log.ini" only.
     void ekle(GecisIstegi gecis);
+    // Any thread: the door of an allowed entry at `cihazno` did not open; the judge takes
+    // the entry back on its connection before its next pass.
+    void kapiAcilmadi(int cihazno, const QString &kartno);
     // Passes waiting or under way.
     int bekleyen() const;
     // UI thread: what became of passes since the last call.
@@ -129,6 +134,7 @@ private:
     std::map<int, Terminal>::iterator siradaki();
     void bekciCalis();
     void yargila(const Bekleyen &b);
+    void kapilariGeriAl(const std::vector<std::pair<int, QString>> &kapilar);
     // The one place where a judged pass is let through to its records.
     bool kaydedilsinMi();
     bool baglan();
@@ -159,14 +165,15 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_hakemUyan;
     std::condition_variable m_bekciUyan;
-    std::map<int, Terminal> m_terminaller;             // under m_mutex
-    int m_sonHizmet = std::numeric_limits<int>::min(); // under m_mutex: the terminal served last
-    std::optional<Bekleyen> m_isleniyor;               // under m_mutex
-    bool m_gecti = false;                              // under m_mutex: the pass under way missed its deadline
-    int m_soket = -1;                                  // under m_mutex: the judge's connection, to cut it
-    bool m_son = false;                                // under m_mutex
-    std::vector<HakemOlayi> m_olaylar;                 // under m_mutex
-    std::vector<Ret> m_retler;                         // under m_mutex: refusals for the watch to send
+    std::map<int, Terminal> m_terminaller;               // under m_mutex
+    int m_sonHizmet = std::numeric_limits<int>::min();   // under m_mutex: the terminal served last
+    std::optional<Bekleyen> m_isleniyor;                 // under m_mutex
+    bool m_gecti = false;                                // under m_mutex: the pass under way missed its deadline
+    int m_soket = -1;                                    // under m_mutex: the judge's connection, to cut it
+    bool m_son = false;                                  // under m_mutex
+    std::vector<HakemOlayi> m_olaylar;                   // under m_mutex
+    std::vector<std::pair<int, QString>> m_acilmayanlar; // under m_mutex: terminal, card
+    std::vector<Ret> m_retler;                           // under m_mutex: refusals for the watch to send
     Worker m_bekci;
     Worker m_hakem;
 };

@@ -39,8 +39,15 @@ KomutKuyrugu::KomutKuyrugu(IZKEM *cihaz, const Komutlar &komutlar, std::function
     : m_cihaz(cihaz)
     , m_komutlar(komutlar)
     , m_makineNo(cihaz->machineNumber()) // read here: the property belongs to the UI thread
+    , m_uyandir(bittiginde)
 {
     m_worker.start([this] { run(); }, std::move(bittiginde));
+}
+
+std::vector<KomutKuyrugu::Karar> KomutKuyrugu::acilmayanKapilar()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_acilmayanlar, {});
 }
 
 KomutKuyrugu::~KomutKuyrugu()
@@ -134,10 +141,19 @@ void KomutKuyrugu::run()
     }
 }
 
-void KomutKuyrugu::calistir(const Karar &karar)
+void KomutKuyrugu::calistir(Karar karar)
 {
+    if (karar.izin == 1 && !m_cihaz->OpenDoor(1, m_komutlar.tetikSuresi)) {
+        // Nobody passed: the panel takes the entry back, and the terminal says no.
+        {
+            std::lock_guard lock(m_mutex);
+            m_acilmayanlar.push_back(karar);
+        }
+        if (m_uyandir)
+            m_uyandir();
+        karar.izin = 2;
+    }
     if (karar.izin == 1) {
-        m_cihaz->OpenDoor(1, m_komutlar.tetikSuresi);
         m_cihaz->PlaySound(m_komutlar.izinliSes);
     } else {
         m_cihaz->PlaySound(m_komutlar.izinsizSes);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class IZKEM;
 
@@ -80,6 +81,9 @@ public:
     void onayla(quint32 gecisNo);
     // Verdicts waiting or under way.
     int bekleyen() const;
+    // UI thread: the allowed verdicts whose door did not open (OpenDoor failed) since the
+    // last call; the panel takes their entries back. Each one wakes the UI thread.
+    std::vector<Karar> acilmayanKapilar();
 
     void sonlandir();
     bool bitti() const { return m_worker.finished(); }
@@ -88,7 +92,7 @@ public:
 private:
     void run();
     std::optional<Karar> koy(Karar karar);
-    void calistir(const Karar &karar);
+    void calistir(Karar karar);
     // Waits up to `ms`, less when a newer verdict or the end comes; false at the end.
     bool goster(int ms);
 
@@ -98,9 +102,11 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_uyan;
-    std::deque<Karar> m_kararlar;  // under m_mutex
-    std::deque<quint32> m_onaylar; // under m_mutex
-    bool m_isliyor = false;        // under m_mutex
-    bool m_son = false;            // under m_mutex
+    std::deque<Karar> m_kararlar;      // under m_mutex
+    std::deque<quint32> m_onaylar;     // under m_mutex
+    bool m_isliyor = false;            // under m_mutex
+    bool m_son = false;                // under m_mutex
+    std::vector<Karar> m_acilmayanlar; // under m_mutex
+    const std::function<void()> m_uyandir;
     Worker m_worker;
 };

@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "paneldatalar.h"
 #include "panelsorgu.h"
+#include "schema.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "tczkem.h"
@@ -60,6 +61,7 @@ bool Panel::bagli() const
 
 bool Panel::FormCreate(const QString &ayarDosyasi)
 {
+    m_ayarDosyasi = ayarDosyasi;
     const IniFile ini(ayarDosyasi);
     try {
         m_ayarlar = PanelAyarlari::oku(ini);
@@ -90,6 +92,9 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
         m_versiyon = TCZKEM::controlVersionValue();
 
     m_datalar->cihazTablosunuYenile();
+    // Where the passes of numbering terminals are remembered (a failure is logged: such
+    // passes are then not taken and come again).
+    Schema::createPassNumbers(m_datalar->panelislem());
     m_baslik = QStringLiteral("SorvaniTakip Kontrol Panel ")
                + VersiyonBilgisi(programDosyasi(), QStringLiteral("FileVersion"));
 
@@ -106,6 +111,7 @@ void Panel::CihazlaraBaglan()
     if (!bagli() || m_kapaniyor)
         return;
     const bool genis = zkemHasExtendedEvents(m_versiyon);
+    const IniFile ayarlar(m_ayarDosyasi);
     // The rows as the database holds them now, whatever the grid shows unsaved; of
     // rows with one number the oldest comes first.
     const SqlRows satirlar
@@ -153,6 +159,16 @@ void Panel::CihazlaraBaglan()
             connect(cihaz, &IZKEM::OnAttTransaction, this,
                     [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
         connect(cihaz, &IZKEM::OnNumberedPass, this, &Panel::NumberedPass);
+        const QByteArray anahtar = terminalKey(ayarlar, b.cihazno);
+        if (auto *kontrol = qobject_cast<TCZKEM *>(cihaz))
+            kontrol->setKey(anahtar);
+        kayit->korumasiz = anahtar.isEmpty();
+        if (kayit->korumasiz)
+            ayniNolar << QStringLiteral("Cihaz No %1 (\"%2\") anahtarsız, korumasız bağlanır: ağdaki herkes kapıyı "
+                                        "açabilir ve geçişleri okuyabilir; Sorvani.ini [terminal] bölümüne key ya da "
+                                        "key%1 yazın")
+                             .arg(b.cihazno)
+                             .arg(ad(r));
         kayit->cihaz = cihaz;
         kayit->kanal
             = std::make_unique<TBaglantiKanal>(cihaz, b, int(m_liste.size()), genis, &kayit->kapandi, uyandirici());
@@ -202,9 +218,20 @@ void Panel::olaylar()
 {
     hakemOlaylari();
     kanalRaporlari();
+    acilmayanKapilar();
     eskiKanallariBirak();
     if (m_kapaniyor)
         kanalKapandi();
+}
+
+void Panel::acilmayanKapilar()
+{
+    for (const auto &kayit : m_liste) {
+        for (const KomutKuyrugu::Karar &karar : kayit->kuyruk->acilmayanKapilar()) {
+            if (m_hakem)
+                m_hakem->kapiAcilmadi(kayit->ayar.cihazno, karar.kartno);
+        }
+    }
 }
 
 void Panel::kanalRaporlari()
@@ -340,6 +367,12 @@ void Panel::AttTransaction(IZKEM *sender, int enrollNumber)
 void Panel::AttTransactionEx(IZKEM *sender, const QString &enrollNumber)
 {
     gecis(sender->tag(), kartMetni(enrollNumber));
+}
+
+bool Panel::korumasiz(int cihazno) const
+{
+    return std::any_of(m_liste.begin(), m_liste.end(),
+                       [cihazno](const auto &k) { return k->ayar.cihazno == cihazno && k->korumasiz; });
 }
 
 void Panel::NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo)

@@ -32,6 +32,7 @@ struct TCihazKaydi
     std::shared_ptr<KomutKuyrugu> kuyruk; // shared with the judge, which sends verdicts to it
     bool sahip = false;                   // this panel holds the terminal's server lock; the worker runs only then
     int sonDurum = 0;                     // the state last stored for this entry: 0 none, 1 connected, 2 not
+    bool korumasiz = false;               // no key set: a version 1 link, which anything on the network can take
 };
 
 // The control panel without its window: the data module, the device list with one
@@ -79,6 +80,8 @@ public:
     qint64 kontrolVersiyonu() const { return m_versiyon; }
 
     // Makes the device entries and their workers from the terminal table as it is now.
+    // Where the site has set no key for a terminal, its link is of version 1 and
+    // "Log.ini" says so, once for each entry made.
     // A terminal number names one terminal: of rows that share one, only the first is
     // linked; the others show "not connected" and are named in "Log.ini".
     //
@@ -97,6 +100,8 @@ public:
     bool guncelleniyor() const { return !m_eskiler.empty(); }
 
     const std::vector<std::unique_ptr<TCihazKaydi>> &CihazListesi() const { return m_liste; }
+    // Terminals linked without a key (version 1 of the terminal protocol).
+    bool korumasiz(int cihazno) const;
     // The server lock of a terminal: the database's name and the terminal's number.
     QString kilitAdi(int cihazno) const;
     IZKEM *cihaz(int cihazno) const; // the control instance "Cihaz<n>", or none
@@ -113,6 +118,8 @@ public:
     // it arrived.
     void AttTransaction(IZKEM *sender, int enrollNumber);
     void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
+    // A pass of a terminal that numbers its passes: judged unless it is recorded already, and
+    // acknowledged once recorded, dropped as known, or logged as not taken by the database.
     void NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
     // Passes waiting for the judge or under way, and verdicts and acknowledgements
     // waiting or under way in the command queues.
@@ -142,6 +149,8 @@ private:
         };
     }
     void kanalRaporlari();
+    // Entries whose door did not open are taken back (KapiAcilmadi).
+    void acilmayanKapilar();
     void kanalKapandi();
     void eskiKanallariBirak();
 
@@ -165,6 +174,7 @@ private:
     KomutKuyrugu::Komutlar m_komutlar;
     std::function<bool()> m_duzenleniyor;
 
+    QString m_ayarDosyasi; // read again for the terminals' keys on every rebuild
     QString m_hata;
     bool m_veritabaniYok = false;
     QString m_baslik;

@@ -79,6 +79,7 @@ TPanelForm::TPanelForm(Panel &panel, QWidget *parent)
     Grid::applyStyle(m_grid);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_model = new CihazGridModeli(this);
+    m_model->setKorumasiz([this](int cihazno) { return m_panel.korumasiz(cihazno); });
 
     m_altSatir = new QWidget(this);
     auto *alt = new QHBoxLayout(m_altSatir);

@@ -32,10 +32,11 @@ PanelServisi::PanelServisi(Panel &panel, QTextStream &cikti, QObject *parent)
     , m_cikti(cikti)
 {
     connect(&m_panel, &Panel::durumDegisti, this, [this](int cihazno, bool bagli) {
-        yaz(QStringLiteral("durum"), QStringLiteral("cihaz=%1 durum=%2 %3")
-                                         .arg(cihazno)
-                                         .arg(bagli ? 1 : 2)
-                                         .arg(tirnakla(CihazGridModeli::durumMetni(bagli ? 1 : 2))));
+        yaz(QStringLiteral("durum"),
+            QStringLiteral("cihaz=%1 durum=%2 %3")
+                .arg(cihazno)
+                .arg(bagli ? 1 : 2)
+                .arg(tirnakla(CihazGridModeli::durumMetni(bagli ? 1 : 2, m_panel.korumasiz(cihazno)))));
     });
     connect(&m_panel, &Panel::kararVerildi, this,
             [this](int cihazno, int izin, const QString &isim, const QString &kartno) {

@@ -80,11 +80,11 @@ private slots:
     }
 
     // With device control on the window connects its terminals and judges their swipes;
-    // an allowed pass opens the door, sounds, and shows the pass's own card and name.
+    // an allowed pass opens the door, sounds, and shows the pass's own card and name where
+    // the terminal's screen flag (0) asks the host for text.
     void swipeJudged()
     {
         TerminalThread terminal;
-        terminal.setScreenFlag(1);
         KapiOrtami o(*m_db);
         auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n"));
         QVERIFY(d);
@@ -110,8 +110,69 @@ private slots:
         QTRY_COMPARE(o.hareketler().size(), 2);
         QCOMPARE(o.hareketler().at(1), QStringLiteral("?????|Tanımsız Kart|1|2"));
         QCOMPARE(terminal.takeActivity(3), (QStringList{"sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
+        // A terminal that shows its own text (flag 1) gets none.
+        terminal.setScreenFlag(1);
+        QVERIFY(terminal.swipe(QStringLiteral("-1")));
+        QTRY_COMPARE(o.hareketler().size(), 3);
+        QTest::qWait(200);
+        QCOMPARE(terminal.takeActivity(1), QStringList{"sound 2"});
         w.baglantikes();
         QCOMPARE(terminal.takeActivity(1), QStringList{"disconnected"});
+    }
+
+    // Where the site has set a key the window links by version 2: each numbered pass is
+    // judged once, recorded with its number, and acknowledged.
+    void keyedTerminal()
+    {
+        TerminalThread terminal("kapı anahtarı");
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey1=kapı anahtarı\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
+                           .arg(terminal.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)")});
+        d->cihaztable()->refresh();
+        QVERIFY(terminal.swipe(QStringLiteral("500"))); // kept until a host with the key links
+        Tkapiayarform w(*d, o.clock());
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(terminal.pending(), 0);
+        const SqlRows numaralar
+            = o.s().select(QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri"));
+        QCOMPARE(numaralar.size(), 1);
+        QCOMPARE(numaralar.value(0, 0).toString(), QStringLiteral("1/1"));
+        QVERIFY(terminal.activity().contains(QStringLiteral("door-open 30")));
+        w.baglantikes();
+    }
+
+    // An allowed entry whose door does not open is taken back: refused with the reason
+    // 12, and its entry record without permission, so that no visit is counted or charged.
+    void doorThatDoesNotOpen()
+    {
+        TerminalThread terminal;
+        terminal.setDoorJammed(true);
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
+                           .arg(terminal.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)")});
+        d->cihaztable()->refresh();
+        Tkapiayarform w(*d, o.clock());
+        QCOMPARE(terminal.takeActivity(2), (QStringList{"connected", "subscribe 32767"}));
+        QVERIFY(terminal.swipe(QStringLiteral("500")));
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|2"});
+        QCOMPARE(terminal.takeActivity(4),
+                 (QStringList{"door-not-opened 30", "sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
+        const SqlRows kayit
+            = o.s().select(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis"));
+        QCOMPARE(kayit.size(), 1);
+        QCOMPARE(kayit.value(0, 0).toString(), QStringLiteral("0/12"));
+        QCOMPARE(o.s().select(QStringLiteral("select durummesaj from hareketler")).value(0, 0).toInt(), 12);
+        w.baglantikes();
     }
 };
 

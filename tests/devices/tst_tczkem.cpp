@@ -49,6 +49,21 @@ struct Pass
     QString text;
 };
 
+const QByteArray TheKey = "site key of the doors";
+
+// The numbered passes of version 2 links.
+class NumberedPasses : public QObject
+{
+public:
+    explicit NumberedPasses(IZKEM *control)
+    {
+        connect(control, &IZKEM::OnNumberedPass, this, [this](IZKEM *, const QString &enroll, quint32 number) {
+            passes.append({enroll, number});
+        });
+    }
+    QList<std::pair<QString, quint32>> passes;
+};
+
 // Records both forms of every pass, and the thread each was raised on.
 class PassRecorder : public QObject
 {
@@ -111,10 +126,10 @@ public:
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n <= 0)
                 return;
-            QStringList done;
-            const QByteArray replies = m_session.receive(QByteArrayView(buffer, n), 0, done);
+            const TerminalSession::Received received = m_session.receive(QByteArrayView(buffer, n));
+            const QByteArray &replies = received.replies;
             std::lock_guard lock(m_mutex);
-            m_actions << done;
+            m_actions << received.actions;
             if (::write(m_master, replies.constData(), replies.size()) != replies.size())
                 qWarning("short write to the pseudo-terminal");
         });
@@ -126,7 +141,7 @@ public:
     }
     void swipe(const QString &enroll)
     {
-        const QByteArray event = m_session.pass(enroll, QDateTime::currentDateTime());
+        const QByteArray event = m_session.pass(0, enroll, QDateTime::currentDateTime());
         QVERIFY(::write(m_master, event.constData(), event.size()) == event.size());
     }
     QStringList actions()
@@ -160,7 +175,10 @@ private:
     {
         QVERIFY2(m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()),
                  qPrintable(m_control->lastError()));
-        QCOMPARE(m_terminal->takeActivity(1), QStringList{QStringLiteral("connected")});
+        QStringList expected{QStringLiteral("connected")};
+        if (m_control->linkVersion() == 2)
+            expected << QStringLiteral("authenticated");
+        QCOMPARE(m_terminal->takeActivity(int(expected.size())), expected);
     }
     int probe()
     {
@@ -541,6 +559,145 @@ private Q_SLOTS:
         QVERIFY(m_control->lastError().contains(QStringLiteral("/nonexistent/ttyS9")));
         QVERIFY(!m_control->ConnectSerial(QStringLiteral("0"), 1, 9600));
         QCOMPARE(probe(), 0);
+    }
+
+    // A version 2 link: both sides prove the key, every call works as on version 1, passes
+    // come numbered (and only so), and each is kept until the host acknowledges it.
+    void version2Link()
+    {
+        m_terminal = std::make_unique<TerminalThread>(TheKey);
+        m_control->setKey(TheKey);
+        PassRecorder unnumbered(m_control.get());
+        NumberedPasses numbered(m_control.get());
+        QVERIFY2(m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()),
+                 qPrintable(m_control->lastError()));
+        QCOMPARE(m_control->linkVersion(), 2);
+        QVERIFY(m_control->OpenDoor(1, 30));
+        QCOMPARE(probe(), 1);
+        QCOMPARE(m_terminal->takeActivity(3), (QStringList{QStringLiteral("connected"), QStringLiteral("authenticated"),
+                                                           QStringLiteral("door-open 30")}));
+        QVERIFY(m_terminal->swipe(QStringLiteral("504")));
+        QVERIFY(m_terminal->swipe(QStringLiteral("505")));
+        QTRY_COMPARE(numbered.passes.size(), 2);
+        QCOMPARE(numbered.passes.at(0), std::make_pair(QStringLiteral("504"), quint32(1)));
+        QCOMPARE(numbered.passes.at(1), std::make_pair(QStringLiteral("505"), quint32(2)));
+        QCOMPARE(unnumbered.count(), 0);
+        QCOMPARE(m_terminal->pending(), 2);
+        QVERIFY(m_control->AcknowledgePass(2));
+        QTRY_COMPARE(m_terminal->pending(), 1);
+
+        // The unacknowledged pass, and those swiped while no host was linked, come again on
+        // the next link, in their order.
+        m_control->CloseLink();
+        QVERIFY(!m_control->AcknowledgePass(1)); // no link: nothing to say it on
+        QVERIFY(m_terminal->swipe(QStringLiteral("506")));
+        numbered.passes.clear();
+        QVERIFY(m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
+        QTRY_COMPARE(numbered.passes.size(), 2);
+        QCOMPARE(numbered.passes.at(0).second, quint32(1));
+        QCOMPARE(numbered.passes.at(1).second, quint32(3));
+        QVERIFY(m_control->AcknowledgePass(1));
+        QVERIFY(m_control->AcknowledgePass(3));
+        QTRY_COMPARE(m_terminal->pending(), 0);
+    }
+
+    // Whoever lacks the terminal's key is not linked, and so opens no door and reads no
+    // pass: a host without the key, a host of a site with a key facing a terminal without
+    // it (a terminal taken over, or an impostor on its address), or keys that differ.
+    void keysThatDoNotMatch_data()
+    {
+        QTest::addColumn<QByteArray>("hostKey");
+        QTest::addColumn<QByteArray>("terminalKey");
+        QTest::newRow("host without the key") << QByteArray() << TheKey;
+        QTest::newRow("terminal without the key") << TheKey << QByteArray();
+        QTest::newRow("another key") << TheKey << QByteArray("guessed");
+    }
+    void keysThatDoNotMatch()
+    {
+        QFETCH(QByteArray, hostKey);
+        QFETCH(QByteArray, terminalKey);
+        m_terminal = std::make_unique<TerminalThread>(terminalKey);
+        m_control->setKey(hostKey);
+        PassRecorder unnumbered(m_control.get());
+        NumberedPasses numbered(m_control.get());
+        QVERIFY(!m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
+        QVERIFY(!m_control->isConnected());
+        QVERIFY(!m_control->OpenDoor(1, 30));
+        m_terminal->swipe(QStringLiteral("504"));
+        QTest::qWait(200);
+        QCOMPARE(unnumbered.count(), 0);
+        QVERIFY(numbered.passes.isEmpty());
+        const QStringList activity = m_terminal->takeActivity(2);
+        QCOMPARE(activity, (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected")}));
+    }
+
+    // One host at a time: a host that proves the key takes the terminal over and the one
+    // before loses its link; a host without the key changes nothing.
+    void oneHostAtATime()
+    {
+        m_terminal = std::make_unique<TerminalThread>(TheKey);
+        m_control->setKey(TheKey);
+        NumberedPasses first(m_control.get());
+        connectControl();
+
+        TCZKEM stranger;
+        stranger.setTimeouts(ConnectTimeout, CallTimeout);
+        NumberedPasses strangers(&stranger);
+        QVERIFY(!stranger.ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
+        QVERIFY(m_terminal->swipe(QStringLiteral("1")));
+        QTRY_COMPARE(first.passes.size(), 1);
+        QCOMPARE(probe(), 1);
+
+        TCZKEM second;
+        second.setKey(TheKey);
+        NumberedPasses seconds(&second);
+        QVERIFY(second.ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
+        QTRY_VERIFY(!m_control->isConnected() || probe() == 0);
+        QVERIFY(m_terminal->swipe(QStringLiteral("2")));
+        // The first pass was not acknowledged: the new host gets it too, and the new one.
+        QTRY_COMPARE(seconds.passes.size(), 2);
+        QCOMPARE(seconds.passes.at(1).first, QStringLiteral("2"));
+        QCOMPARE(first.passes.size(), 1);
+        QVERIFY(strangers.passes.isEmpty());
+    }
+
+    // The answer to OpenDoor says whether the door was triggered.
+    void doorThatDoesNotOpen()
+    {
+        m_terminal = std::make_unique<TerminalThread>(TheKey);
+        m_control->setKey(TheKey);
+        connectControl();
+        m_terminal->setDoorJammed(true);
+        QVERIFY(!m_control->OpenDoor(1, 30));
+        QVERIFY(m_control->lastError().contains(QStringLiteral("status 5")));
+        QVERIFY(m_control->isConnected());
+        m_terminal->setDoorJammed(false);
+        QVERIFY(m_control->OpenDoor(1, 30));
+    }
+
+    // Keep-alive: an idle link stays up on both sides; a terminal that stops sending is
+    // dropped by the host without any call, and a link that never proves the key is
+    // dropped by the terminal.
+    void keepAlive()
+    {
+        m_terminal = std::make_unique<TerminalThread>(TheKey);
+        m_terminal->setKeepAlive(100, 400);
+        m_control->setKey(TheKey);
+        m_control->setKeepAlive(100, 400);
+        connectControl();
+        QTest::qWait(1200);
+        QVERIFY(m_control->isConnected());
+        QVERIFY(m_terminal->activity().isEmpty());
+
+        m_terminal->setBehaviour(Behaviour::Silent);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_control->isConnected(), 3000);
+        QVERIFY2(m_control->lastError().contains(QStringLiteral("sent nothing")), qPrintable(m_control->lastError()));
+
+        QTcpSocket idle;
+        idle.connectToHost(QStringLiteral("127.0.0.1"), m_terminal->port());
+        QVERIFY(idle.waitForConnected(2000));
+        QVERIFY(m_terminal->takeActivity(2).endsWith(QStringLiteral("connected")));
+        QVERIFY(idle.waitForDisconnected(3000));
     }
 };
 

@@ -154,6 +154,43 @@ private Q_SLOTS:
         QCOMPARE(nextLine(), out(m_first, QStringLiteral("connected")));
     }
 
+    // With a key the terminals speak version 2: a pass swiped while no host is linked is
+    // kept for the host that proves the key, "pending" tells what waits for an
+    // acknowledgement, and "jam" keeps the door shut.
+    void keyedTerminals()
+    {
+        cleanup(); // this case runs a simulator of its own
+        QTemporaryFile keyFile;
+        QVERIFY(keyFile.open());
+        keyFile.write(" door key\n");
+        keyFile.flush();
+        m_sim.start(QStringLiteral(SIM_PROGRAM), {QStringLiteral("--terminal"), QString::number(m_first),
+                                                  QStringLiteral("--key-file"), keyFile.fileName()});
+        QVERIFY(m_sim.waitForStarted());
+        QTRY_VERIFY(errors().contains(QStringLiteral("protocol version 2")));
+        const QByteArray port = QByteArray::number(m_first);
+        command("swipe " + port + " 504");
+        command("pending " + port);
+        QCOMPARE(nextLine(), out(m_first, QStringLiteral("pending 1")));
+        command("jam " + port + " 1");
+
+        TCZKEM control;
+        control.setKey("door key");
+        QSignalSpy passes(&control, &IZKEM::OnNumberedPass);
+        QVERIFY2(control.ConnectNetwork(QStringLiteral("127.0.0.1"), m_first), qPrintable(control.lastError()));
+        QCOMPARE(nextLine(), out(m_first, QStringLiteral("connected")));
+        QCOMPARE(nextLine(), out(m_first, QStringLiteral("authenticated")));
+        QTRY_COMPARE(passes.size(), 1);
+        QCOMPARE(passes.first().at(1).toString(), QStringLiteral("504"));
+        QVERIFY(!control.OpenDoor(1, 30));
+        QCOMPARE(nextLine(), out(m_first, QStringLiteral("door-not-opened 30")));
+        QVERIFY(control.AcknowledgePass(passes.first().at(2).toUInt()));
+        int linked = 0;
+        QVERIFY(control.ReadDeviceValue(1, 13, linked)); // answered after the acknowledgement was read
+        command("pending " + port);
+        QCOMPARE(nextLine(), out(m_first, QStringLiteral("pending 0")));
+    }
+
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -162,6 +199,13 @@ private Q_SLOTS:
         QTest::newRow("not a port") << QStringList{QStringLiteral("--terminal"), QStringLiteral("x")} << 2;
         QTest::newRow("count without base") << QStringList{QStringLiteral("--count"), QStringLiteral("2")} << 2;
         QTest::newRow("port in use") << QStringList{QStringLiteral("--terminal"), QStringLiteral("PORT")} << 1;
+        QTest::newRow("two keys") << QStringList{QStringLiteral("--terminal"), QStringLiteral("1"),
+                                                 QStringLiteral("--key"),      QStringLiteral("a"),
+                                                 QStringLiteral("--key-file"), QStringLiteral("/dev/null")}
+                                  << 2;
+        QTest::newRow("key file missing") << QStringList{QStringLiteral("--terminal"), QStringLiteral("1"),
+                                                         QStringLiteral("--key-file"), QStringLiteral("/nonexistent")}
+                                          << 2;
     }
     void badArguments()
     {

@@ -336,7 +336,7 @@ void TestAnaform::gridShowsLookupsAndCaptions()
     m_db.session().exec(
         QStringLiteral("insert into hareketler (kartno, isim, tarih, saat, cihaz, kapi, gecisdurum, durummesaj) values "
                        "('00042', 'Ayşe Öz', '2024-03-05', '09:41:30', 4, 1, 4, 2), "
-                       "('00043', 'Ali', '2024-03-05', '09:42:00', 9, 7, 6, 12)"));
+                       "('00043', 'Ali', '2024-03-05', '09:42:00', 9, 7, 6, 13)"));
     form->HareketTimerTimer();
     const GridTable table = GridTable::fromView(form->v_Hareket());
     QCOMPARE(table.captions, QStringList({"S.No", "Kart No", "Personel Adı Soyadı", "Tarih", "Saat", "Cihaz", "Sorvani",
@@ -359,7 +359,7 @@ void TestAnaform::gridShowsLookupsAndCaptions()
     // like a refused one.
     for (int code = 1; code <= 5; ++code)
         QVERIFY(grid->columnWidth(7) > grid->fontMetrics().horizontalAdvance(gecisdurumMetni(code)));
-    for (int code = 1; code <= 11; ++code)
+    for (int code = 1; code <= 12; ++code)
         QVERIFY(grid->columnWidth(8) > grid->fontMetrics().horizontalAdvance(durummesajMetni(code)));
     QVERIFY(!(form->v_Hareket()->model()->flags(form->v_Hareket()->model()->index(0, 2)) & Qt::ItemIsEditable));
 }

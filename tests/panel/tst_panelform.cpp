@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(basliklar, (QStringList{"Aktif", "Cz.No", "Cihaz Adı", "Bağlan.Tipi", "Mk.No", "Port", "Baudrate",
                                          "IP Adres", "IP Port", "Durum"}));
 
-        QTRY_COMPARE(hucre(grid, 0, "durum"), QStringLiteral("Bağlantı Kuruldu"));
+        QTRY_COMPARE(hucre(grid, 0, "durum"), QStringLiteral("Bağlantı Kuruldu (korumasız)")); // no key: version 1
         QTRY_COMPARE(hucre(grid, 1, "durum"), QStringLiteral("Bağ. Kurulamadı"));
         auto *model = static_cast<CihazGridModeli *>(grid->model());
         QVERIFY(!model->index(0, model->kolon("durum")).data(Qt::DecorationRole).value<QIcon>().isNull());
@@ -90,7 +90,7 @@ private Q_SLOTS:
         TPanelForm form(panel);
         form.FormCreate(o.ayarDosyasi());
         form.show();
-        QTRY_COMPARE(hucre(form.grid(), 0, "durum"), QStringLiteral("Bağlantı Kuruldu"));
+        QTRY_COMPARE(hucre(form.grid(), 0, "durum"), QStringLiteral("Bağlantı Kuruldu (korumasız)"));
 
         auto *model = static_cast<CihazGridModeli *>(form.grid()->model());
         QVERIFY(model->setData(model->index(0, model->kolon("aktif")), Qt::Unchecked, Qt::CheckStateRole));

@@ -53,7 +53,7 @@ private Q_SLOTS:
         p.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
         QVERIFY(p.waitForStarted());
         QByteArray cikti;
-        QVERIFY2(satirBekle(p, cikti, "durum cihaz=1 durum=1 \"Bağlantı Kuruldu\"\n"), cikti.constData());
+        QVERIFY2(satirBekle(p, cikti, "durum cihaz=1 durum=1 \"Bağlantı Kuruldu (korumasız)\"\n"), cikti.constData());
         QVERIFY2(satirBekle(p, cikti, "durum cihaz=2 durum=2 \"Bağ. Kurulamadı\"\n"), cikti.constData());
 
         // A second panel of the same name does not start.

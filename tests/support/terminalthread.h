@@ -75,10 +75,12 @@ private:
 class TerminalThread
 {
 public:
-    TerminalThread()
+    // With a key the terminal speaks version 2 of the protocol.
+    explicit TerminalThread(const QByteArray &key = {})
     {
-        m_loop.run([this] {
+        m_loop.run([this, key] {
             m_terminal = new SimulatedTerminal;
+            m_terminal->setKey(key);
             m_terminal->start();
             m_port = m_terminal->port();
             QObject::connect(m_terminal, &SimulatedTerminal::activity, m_terminal,
@@ -116,6 +118,20 @@ public:
     void sendRaw(const QByteArray &bytes)
     {
         m_loop.run([&] { m_terminal->sendRaw(bytes); });
+    }
+    void setDoorJammed(bool jammed)
+    {
+        m_loop.run([&] { m_terminal->setDoorJammed(jammed); });
+    }
+    void setKeepAlive(int sendMs, int silenceMs)
+    {
+        m_loop.run([&] { m_terminal->setKeepAlive(sendMs, silenceMs); });
+    }
+    int pending()
+    {
+        int n = 0;
+        m_loop.run([&] { n = m_terminal->pending(); });
+        return n;
     }
 
     // A list of its own: a shared copy would be freed here while the terminal's thread,

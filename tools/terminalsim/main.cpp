@@ -2,11 +2,14 @@
 // own port of 127.0.0.1 and speaks the project's terminal protocol; commands on standard input
 // make them report passes or go down, and standard output gets one line for every thing a host
 // makes them do. The end of standard input does not stop it: "quit" or a signal does.
+// With --key or --key-file the terminals speak version 2 of the protocol (authenticated
+// links, numbered and acknowledged passes); without, version 1.
 
 #include "terminalsimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -45,10 +48,12 @@ int main(int argc, char **argv)
                        "  down PORT           drop the links and refuse connections\n"
                        "  up PORT             accept connections again\n"
                        "  screenflag PORT N   the answer to the screen flag query (0 at start)\n"
+                       "  jam PORT 0|1        the door cannot be triggered (1) / can again (0)\n"
+                       "  pending PORT        how many passes wait for an acknowledgement\n"
                        "  quit\n"
-                       "Standard output: PORT connected | disconnected | door-open T | sound N | clear |\n"
-                       "  line ROW COL \"TEXT\" | end-message | end-session |\n"
-                       "  subscribe MASK (when a link's event mask changes)"));
+                       "Standard output: PORT connected | authenticated | disconnected | door-open T |\n"
+                       "  door-not-opened T | sound N | clear | line ROW COL \"TEXT\" | end-message |\n"
+                       "  end-session | subscribe MASK (when a link's event mask changes) | pending N"));
     parser.addHelpOption();
     const QCommandLineOption terminalOption(QStringLiteral("terminal"),
                                             QStringLiteral("A terminal on PORT (repeatable)."), QStringLiteral("PORT"));
@@ -57,8 +62,29 @@ int main(int argc, char **argv)
                                          QStringLiteral("N"));
     const QCommandLineOption baseOption(QStringLiteral("base-port"), QStringLiteral("The first port of --count."),
                                         QStringLiteral("P"));
-    parser.addOptions({terminalOption, countOption, baseOption});
+    const QCommandLineOption keyOption(QStringLiteral("key"),
+                                       QStringLiteral("The terminals' key: they speak protocol version 2."),
+                                       QStringLiteral("TEXT"));
+    const QCommandLineOption keyFileOption(QStringLiteral("key-file"),
+                                           QStringLiteral("The key as the first line of FILE (kept off the command "
+                                                          "line, where other users can read it)."),
+                                           QStringLiteral("FILE"));
+    parser.addOptions({terminalOption, countOption, baseOption, keyOption, keyFileOption});
     parser.process(app);
+
+    QByteArray key;
+    if (parser.isSet(keyOption) && parser.isSet(keyFileOption))
+        fail(QStringLiteral("--key and --key-file exclude each other"), 2);
+    if (parser.isSet(keyOption))
+        key = parser.value(keyOption).toUtf8();
+    if (parser.isSet(keyFileOption)) {
+        QFile file(parser.value(keyFileOption));
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()), 2);
+        key = file.readLine().trimmed();
+    }
+    if ((parser.isSet(keyOption) || parser.isSet(keyFileOption)) && key.isEmpty())
+        fail(QStringLiteral("the key is empty"), 2);
 
     QList<quint16> ports;
     for (const QString &port : parser.values(terminalOption))
@@ -80,7 +106,7 @@ int main(int argc, char **argv)
     TerminalSimulator simulator;
     for (quint16 port : std::as_const(ports)) {
         QString error;
-        if (!simulator.addTerminal(port, &error))
+        if (!simulator.addTerminal(port, key, &error))
             fail(error, 1);
     }
     QObject::connect(&simulator, &TerminalSimulator::output, [](const QString &line) {
@@ -113,6 +139,7 @@ int main(int argc, char **argv)
     QStringList list;
     for (quint16 port : std::as_const(ports))
         list << QString::number(port);
-    std::fprintf(stderr, "sorvani-terminal-sim: terminals on 127.0.0.1 ports %s\n", qUtf8Printable(list.join(u' ')));
+    std::fprintf(stderr, "sorvani-terminal-sim: terminals on 127.0.0.1 ports %s, protocol version %d\n",
+                 qUtf8Printable(list.join(u' ')), key.isEmpty() ? 1 : 2);
     return app.exec();
 }

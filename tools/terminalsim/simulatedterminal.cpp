@@ -7,14 +7,23 @@ SimulatedTerminal::SimulatedTerminal(quint16 port, QObject *parent)
     , m_port(port)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SimulatedTerminal::accept);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &SimulatedTerminal::keepAlive);
+    setKeepAlive(m_keepAliveMs, m_silenceMs);
 }
 
 SimulatedTerminal::~SimulatedTerminal()
 {
-    for (auto &[socket, session] : m_links) {
+    for (auto &[socket, link] : m_links) {
         socket->disconnect(this);
         delete socket;
     }
+}
+
+void SimulatedTerminal::setKeepAlive(int sendMs, int silenceMs)
+{
+    m_keepAliveMs = sendMs;
+    m_silenceMs = silenceMs;
+    m_keepAliveTimer.start(qMax(1, qMin(sendMs, silenceMs) / 4));
 }
 
 bool SimulatedTerminal::start()
@@ -28,9 +37,20 @@ bool SimulatedTerminal::start()
 bool SimulatedTerminal::swipe(const QString &enrollNumber)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    for (auto &[socket, session] : m_links)
-        socket->write(session.pass(enrollNumber, now));
-    return !m_links.empty();
+    if (m_key.isEmpty()) {
+        for (auto &[socket, link] : m_links)
+            send(socket, link, link.session.pass(0, enrollNumber, now));
+        return !m_links.empty();
+    }
+    if (int(m_pending.size()) >= MaxPending)
+        return false;
+    const quint32 number = m_nextPass++;
+    m_pending.emplace(number, Pending{enrollNumber, now});
+    if (m_host) {
+        Link &link = m_links.at(m_host);
+        send(m_host, link, link.session.pass(number, enrollNumber, now));
+    }
+    return true;
 }
 
 bool SimulatedTerminal::setDown(bool down)
@@ -45,7 +65,7 @@ bool SimulatedTerminal::setDown(bool down)
 
 void SimulatedTerminal::sendRaw(const QByteArray &bytes)
 {
-    for (auto &[socket, session] : m_links)
+    for (auto &[socket, link] : m_links)
         socket->write(bytes);
 }
 
@@ -53,7 +73,9 @@ void SimulatedTerminal::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_links.emplace(socket, TerminalSession());
+        Link &link = m_links.emplace(socket, Link{TerminalSession(m_key), {}, {}}).first->second;
+        link.received.start();
+        link.sent.start();
         connect(socket, &QIODevice::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { drop(socket); });
         Q_EMIT activity(m_port, QStringLiteral("connected"));
@@ -62,10 +84,12 @@ void SimulatedTerminal::accept()
 
 void SimulatedTerminal::readFrom(QTcpSocket *socket)
 {
-    const auto link = m_links.find(socket);
-    if (link == m_links.end())
+    const auto found = m_links.find(socket);
+    if (found == m_links.end())
         return;
+    Link &link = found->second;
     const QByteArray bytes = socket->readAll();
+    link.received.start();
     switch (m_behaviour) {
     case Behaviour::Silent:
         return;
@@ -75,19 +99,66 @@ void SimulatedTerminal::readFrom(QTcpSocket *socket)
     case Behaviour::Answer:
         break;
     }
-    QStringList actions;
-    const QByteArray replies = link->second.receive(bytes, m_screenFlag, actions);
-    for (const QString &action : std::as_const(actions))
+    const TerminalSession::Received received = link.session.receive(bytes, m_terminal);
+    for (const QString &action : received.actions)
         Q_EMIT activity(m_port, action);
-    socket->write(replies);
-    if (link->second.failed())
-        drop(socket); // a host that sends broken frames loses its link
+    if (!m_acknowledgementsLost) {
+        for (quint32 number : received.acknowledged)
+            m_pending.erase(number);
+    }
+    send(socket, link, received.replies);
+    if (link.session.closing()) {
+        drop(socket); // a host that sends broken frames or does not prove the key loses its link
+        return;
+    }
+    if (received.authenticated)
+        authenticated(socket);
+}
+
+void SimulatedTerminal::send(QTcpSocket *socket, Link &link, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    socket->write(bytes);
+    link.sent.start();
+}
+
+void SimulatedTerminal::authenticated(QTcpSocket *socket)
+{
+    if (m_host && m_host != socket)
+        drop(m_host); // one host at a time: the one that proved the key last
+    m_host = socket;
+    Q_EMIT activity(m_port, QStringLiteral("authenticated"));
+    Link &link = m_links.at(socket);
+    QByteArray passes;
+    for (const auto &[number, pass] : m_pending)
+        passes += link.session.pass(number, pass.enrollNumber, pass.at);
+    send(socket, link, passes);
+}
+
+void SimulatedTerminal::keepAlive()
+{
+    std::vector<QTcpSocket *> silent;
+    for (auto &[socket, link] : m_links) {
+        if (m_key.isEmpty())
+            continue; // version 1 has no keep-alive: its hosts probe
+        // Also a link that never proves the key: it would hold a connection for nothing.
+        if (link.received.hasExpired(m_silenceMs))
+            silent.push_back(socket);
+        else if (link.session.authenticated() && link.sent.hasExpired(m_keepAliveMs)
+                 && m_behaviour != Behaviour::Silent)
+            send(socket, link, link.session.keepAlive());
+    }
+    for (QTcpSocket *socket : silent)
+        drop(socket); // a host that went away without closing
 }
 
 void SimulatedTerminal::drop(QTcpSocket *socket)
 {
     if (m_links.erase(socket) == 0)
         return;
+    if (m_host == socket)
+        m_host = nullptr;
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();

@@ -2,13 +2,14 @@
 
 #include <QRegularExpression>
 
-bool TerminalSimulator::addTerminal(quint16 port, QString *error)
+bool TerminalSimulator::addTerminal(quint16 port, const QByteArray &key, QString *error)
 {
     if (m_terminals.count(port)) {
         *error = QStringLiteral("port %1 is named twice").arg(port);
         return false;
     }
     auto terminal = std::make_unique<SimulatedTerminal>(port);
+    terminal->setKey(key);
     if (!terminal->start()) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(terminal->errorString());
         return false;
@@ -30,12 +31,14 @@ QString TerminalSimulator::command(const QString &line)
         {QStringLiteral("down"), QStringLiteral("down PORT")},
         {QStringLiteral("up"), QStringLiteral("up PORT")},
         {QStringLiteral("screenflag"), QStringLiteral("screenflag PORT 0|1")},
+        {QStringLiteral("jam"), QStringLiteral("jam PORT 0|1")},
+        {QStringLiteral("pending"), QStringLiteral("pending PORT")},
         {QStringLiteral("quit"), QStringLiteral("quit")},
     };
     const QString &verb = words.first();
     const auto form = forms.find(verb);
     if (form == forms.end())
-        return QStringLiteral("unknown command \"%1\" (swipe, down, up, screenflag, quit)").arg(verb);
+        return QStringLiteral("unknown command \"%1\" (swipe, down, up, screenflag, jam, pending, quit)").arg(verb);
     if (words.size() != form->second.count(u' ') + 1)
         return QStringLiteral("usage: %1").arg(form->second);
     if (verb == u"quit") {
@@ -49,7 +52,12 @@ QString TerminalSimulator::command(const QString &line)
         return error;
     if (verb == u"swipe") {
         if (!t->swipe(words[2]))
-            return QStringLiteral("%1 has no host linked; the pass is lost").arg(words[1]);
+            return t->pending() ? QStringLiteral("%1 holds %2 unacknowledged passes; the card is refused")
+                                      .arg(words[1])
+                                      .arg(t->pending())
+                                : QStringLiteral("%1 has no host linked; the pass is lost").arg(words[1]);
+    } else if (verb == u"pending") {
+        Q_EMIT output(QStringLiteral("%1 pending %2").arg(t->port()).arg(t->pending()));
     } else if (verb == u"down" || verb == u"up") {
         if (!t->setDown(verb == u"down"))
             return QStringLiteral("cannot listen on 127.0.0.1:%1 again: %2").arg(words[1], t->errorString());
@@ -57,8 +65,12 @@ QString TerminalSimulator::command(const QString &line)
         bool ok = false;
         const int flag = words[2].toInt(&ok);
         if (!ok)
-            return QStringLiteral("screen flag \"%1\" is not a number").arg(words[2]);
-        t->setScreenFlag(flag);
+            return QStringLiteral("%1 \"%2\" is not a number")
+                .arg(verb == u"jam" ? QStringLiteral("jam") : QStringLiteral("screen flag"), words[2]);
+        if (verb == u"jam")
+            t->setDoorJammed(flag != 0);
+        else
+            t->setScreenFlag(flag);
     }
     return {};
 }

@@ -1,0 +1,205 @@
+#include "panelortami.h"
+#include "simulatedterminal.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+// `sorvanipanel --service` and terminals that number their passes and keep each until the
+// panel acknowledges it. The panel is another process, so the simulated terminal runs on this
+// test's own thread.
+class tst_GecisOnayi : public QObject
+{
+    Q_OBJECT
+
+    TestDatabase m_db;
+
+    static constexpr const char *kAnahtar = "kapıların anahtarı";
+
+    static QString ad() { return QStringLiteral("onay-testi-%1").arg(QCoreApplication::applicationPid()); }
+
+    static bool satirBekle(QProcess &p, QByteArray &cikti, const QByteArray &aranan, int ms = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cikti.contains(aranan) && t.elapsed() < ms) {
+            QTest::qWait(20);
+            cikti += p.readAllStandardOutput();
+        }
+        return cikti.contains(aranan);
+    }
+
+    static void baslat(QProcess &p)
+    {
+        p.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), ad()});
+        QVERIFY(p.waitForStarted());
+    }
+
+    static void bitir(QProcess &p)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 15000);
+    }
+
+    int sayi(const QString &sql) { return m_db.session().select(sql).value(0, 0).toInt(); }
+
+private Q_SLOTS:
+    // 1,000 passes swiped while the panel is killed (SIGKILL, in the middle of its work) and
+    // started again: every one is recorded exactly once, and none is left at the terminal.
+    // Until the kill the panel's acknowledgements are lost on the way, so that every pass it
+    // recorded comes again after the restart, which must drop them.
+    void olduruleneGecisKaybolmaz()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\nkey=%1").arg(QString::fromUtf8(kAnahtar)));
+        SimulatedTerminal terminal;
+        terminal.setKey(QByteArray(kAnahtar));
+        QVERIFY(terminal.start());
+        o.cihazEkle(1, terminal.port());
+
+        QProcess panel;
+        baslat(panel);
+        QByteArray cikti;
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 \"Bağlantı Kuruldu\"\n"), cikti.constData());
+
+        // Distinct cards, so that each pass's record can be counted.
+        constexpr int Gecisler = 1000;
+        int cekilen = 0;
+        const auto cek = [&](int kadar) {
+            while (cekilen < kadar) {
+                QVERIFY(terminal.swipe(QString::number(10000 + cekilen)));
+                ++cekilen;
+                if (cekilen % 20 == 0)
+                    QTest::qWait(5); // a burst at a time, as people come
+            }
+        };
+        terminal.setAcknowledgementsLost(true);
+        cek(300);
+        // Killed while it works through the burst: some passes recorded and not yet
+        // acknowledged, one perhaps half written.
+        QTRY_VERIFY_WITH_TIMEOUT(sayi(QStringLiteral("select count(*) from hareketler")) > 100, 20000);
+        ::kill(pid_t(panel.processId()), SIGKILL);
+        QVERIFY(panel.waitForFinished(5000));
+        QCOMPARE(panel.exitStatus(), QProcess::CrashExit);
+        const int oncekiler = sayi(QStringLiteral("select count(*) from hareketler"));
+        QVERIFY(oncekiler < Gecisler);
+        QVERIFY(terminal.pending() >= oncekiler);
+        terminal.setAcknowledgementsLost(false);
+
+        cek(600); // nobody linked: the terminal keeps them
+        QProcess yeniden;
+        baslat(yeniden);
+        cikti.clear();
+        QVERIFY2(satirBekle(yeniden, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+        cek(Gecisler);
+
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.pending() == 0, 120000);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), Gecisler);
+        QCOMPARE(sayi(QStringLiteral("select count(distinct kartno) from hareketler")), Gecisler);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=1")), Gecisler);
+        bitir(yeniden);
+    }
+
+    // Who may link: a terminal with the site's key; without a key on either side the link is
+    // of version 1 and shown as unprotected, with one warning in "Log.ini"; a terminal that
+    // does not prove the site's key (an impostor on its address) is not linked and gets no
+    // pass judged.
+    void kimBaglanir_data()
+    {
+        QTest::addColumn<QByteArray>("terminalAnahtari");
+        QTest::addColumn<QString>("ayar");
+        QTest::addColumn<QByteArray>("durum");
+        QTest::newRow("anahtar") << QByteArray(kAnahtar) << QStringLiteral("key=x\nkey1=%1")
+                                 << QByteArray("durum=1 \"Bağlantı Kuruldu\"");
+        QTest::newRow("anahtarsız") << QByteArray() << QString()
+                                    << QByteArray("durum=1 \"Bağlantı Kuruldu (korumasız)\"");
+        QTest::newRow("sahte cihaz") << QByteArray() << QStringLiteral("key=%1") << QByteArray("durum=2 ");
+        QTest::newRow("başka anahtar") << QByteArray("tahmin") << QStringLiteral("key=%1") << QByteArray("durum=2 ");
+    }
+    void kimBaglanir()
+    {
+        QFETCH(QByteArray, terminalAnahtari);
+        QFETCH(QString, ayar);
+        QFETCH(QByteArray, durum);
+        PanelOrtami o(m_db);
+        o.kurallar();
+        if (ayar.contains(u'%'))
+            ayar = ayar.arg(QString::fromUtf8(kAnahtar));
+        o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\n") + ayar);
+        QFile::remove(o.db.folder() + QStringLiteral("Log.ini"));
+        SimulatedTerminal terminal;
+        terminal.setKey(terminalAnahtari);
+        QVERIFY(terminal.start());
+        QStringList etkinlik;
+        connect(&terminal, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, terminal.port());
+
+        QProcess panel;
+        baslat(panel);
+        QByteArray cikti;
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 " + durum), cikti.constData());
+        const bool bagli = durum.startsWith("durum=1");
+        if (bagli)
+            QTRY_VERIFY(etkinlik.contains(QStringLiteral("subscribe 32767")));
+        terminal.swipe(QStringLiteral("504"));
+        QTest::qWait(bagli ? 0 : 1000);
+        QCOMPARE(satirBekle(panel, cikti, "karar cihaz=1 izin=1", bagli ? 10000 : 0), bagli);
+        QCOMPARE(etkinlik.contains(QStringLiteral("door-open 7")), bagli);
+
+        if (terminalAnahtari.isEmpty() && bagli) {
+            // Dropped and linked again: still one warning.
+            terminal.setDown(true);
+            QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=2 ", 30000), cikti.constData());
+            terminal.setDown(false);
+            cikti.clear();
+            QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 ", 30000), cikti.constData());
+        }
+        bitir(panel);
+        QFile log(o.db.folder() + QStringLiteral("Log.ini"));
+        const QString uyarilar = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        QCOMPARE(uyarilar.count(QStringLiteral("korumasız bağlanır")), terminalAnahtari.isEmpty() && bagli ? 1 : 0);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), bagli ? 1 : 0);
+    }
+
+    // An allowed entry whose door does not open is taken back: refused with the reason 12,
+    // its entry record without permission, so that no visit is counted or charged.
+    void kapiAcilmazsaGirisGeriAlinir()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\nkey=%1").arg(QString::fromUtf8(kAnahtar)));
+        SimulatedTerminal terminal;
+        terminal.setKey(QByteArray(kAnahtar));
+        terminal.setDoorJammed(true);
+        QVERIFY(terminal.start());
+        QStringList etkinlik;
+        connect(&terminal, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, terminal.port());
+
+        QProcess panel;
+        baslat(panel);
+        QByteArray cikti;
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+        QVERIFY(terminal.swipe(QStringLiteral("504")));
+        QVERIFY2(satirBekle(panel, cikti, "karar cihaz=1 izin=1"), cikti.constData());
+        QTRY_VERIFY(etkinlik.contains(QStringLiteral("door-not-opened 7")));
+        QTRY_COMPARE(m_db.session()
+                         .select(QStringLiteral("select concat(gecisdurum, '/', durummesaj) from hareketler"))
+                         .value(0, 0)
+                         .toString(),
+                     QStringLiteral("2/12"));
+        QCOMPARE(m_db.session()
+                     .select(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis"))
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("0/12"));
+        bitir(panel);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_GecisOnayi)
+#include "tst_gecisonayi.moc"
