@@ -96,9 +96,14 @@ void GecisHakemi::ekle(GecisIstegi gecis)
             m_retler.push_back({std::move(gecis), nullptr, m_son ? kNedenKapanis : kNedenCihazYok});
         } else {
             Terminal &t = it->second;
-            if (int(t.gecisler.size()) >= m_ayar.kuyrukSiniri) {
-                m_retler.push_back({std::move(t.gecisler.front().gecis), t.kuyruk, kNedenKuyruk});
-                t.gecisler.pop_front();
+            // The bound counts the passes whose doors still wait for a verdict.
+            const auto bekleyenKapi = [](const Bekleyen &b) {
+                return !b.kapiReddedildi;
+            };
+            if (std::count_if(t.gecisler.begin(), t.gecisler.end(), bekleyenKapi) >= m_ayar.kuyrukSiniri) {
+                const auto en = std::find_if(t.gecisler.begin(), t.gecisler.end(), bekleyenKapi);
+                m_retler.push_back({en->gecis, t.kuyruk, kNedenKuyruk});
+                kapidaReddet(t.gecisler, en);
             }
             t.gecisler.push_back({std::move(gecis), son});
         }
@@ -183,6 +188,10 @@ void GecisHakemi::hakemCalis()
             m_sonHizmet = it->first;
             b = std::move(it->second.gecisler.front());
             it->second.gecisler.pop_front();
+            // One refused at its door already has a deadline of its own for the judging,
+            // so that a statement that hangs is cut for it too.
+            if (b.kapiReddedildi)
+                b.son = Saat::now() + std::chrono::milliseconds(m_ayar.sure - m_ayar.sure / 10);
             m_isleniyor = b;
             m_gecti = false;
         }
@@ -245,9 +254,25 @@ void GecisHakemi::yargila(const Bekleyen &b)
     }
     m_bekciUyan.notify_one();
 
-    if (gecti) {
-        // Refused at its deadline already; a record written meanwhile is noted beside it.
+    const bool kapiHayir = gecti || b.kapiReddedildi; // the door was told no already
+    if (b.gecis.gecisNo != 0 && !kaydedildi) {
+        if (!kapiHayir)
+            reddet({{b.gecis, kuyruk, kNedenVeritabani}});
+        yeniden(b);
+        return;
+    }
+    if (kapiHayir) {
+        // Refused at its door already; a record written meanwhile is noted beside it. A
+        // numbered pass is recorded on purpose: its allowed entry is taken back, as a
+        // door that did not open, and the terminal may let it go.
         if (kaydedildi) {
+            if (b.gecis.gecisNo != 0) {
+                try {
+                    KapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
+                } catch (const std::exception &) {
+                    // In "Log.ini" already.
+                }
+            }
             LogaEkle({logBolumu(b.gecis, kNotGec)}, m_clock.now());
             if (kuyruk && b.gecis.gecisNo != 0)
                 kuyruk->onayla(b.gecis.gecisNo);
@@ -265,6 +290,18 @@ void GecisHakemi::yargila(const Bekleyen &b)
             kuyruk->onayla(b.gecis.gecisNo);
     }
     olay({b.gecis, true, m_karar->izin, m_karar->isim, {}});
+}
+
+void GecisHakemi::yeniden(const Bekleyen &b)
+{
+    std::unique_lock lock(m_mutex);
+    const auto it = m_terminaller.find(b.gecis.cihazno);
+    if (m_son || it == m_terminaller.end())
+        return; // the terminal keeps it for the next link
+    it->second.gecisler.push_front({b.gecis, Saat::time_point::max(), true});
+    // The database did not take it: a moment before the next try, so that a server
+    // that refuses connections is not asked in a loop.
+    m_hakemUyan.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_son; });
 }
 
 void GecisHakemi::kapiAcilmadi(int cihazno, const QString &kartno)
@@ -293,9 +330,20 @@ void GecisHakemi::kapilariGeriAl(const std::vector<std::pair<int, QString>> &kap
 bool GecisHakemi::kaydedilsinMi()
 {
     // A pass refused at its deadline while it was being judged stays unrecorded: the
-    // door was told no.
+    // door was told no. A numbered one is recorded all the same, and taken back as a
+    // door that did not open.
     std::lock_guard lock(m_mutex);
-    return !m_gecti;
+    return !m_gecti || (m_isleniyor && m_isleniyor->gecis.gecisNo != 0);
+}
+
+std::deque<GecisHakemi::Bekleyen>::iterator GecisHakemi::kapidaReddet(std::deque<Bekleyen> &gecisler,
+                                                                      std::deque<Bekleyen>::iterator it)
+{
+    if (it->gecis.gecisNo == 0)
+        return gecisler.erase(it);
+    it->kapiReddedildi = true;
+    it->son = Saat::time_point::max();
+    return ++it;
 }
 
 void GecisHakemi::cihazagonder(int /*cihazno*/, int izin, const QString &isim, const QString & /*kartno*/)
@@ -363,19 +411,25 @@ void GecisHakemi::bekciCalis()
         };
         std::vector<Ret> retler = std::exchange(m_retler, {});
         for (auto &[no, t] : m_terminaller) {
-            while (!t.gecisler.empty() && t.gecisler.front().son <= simdi) {
-                retler.push_back({std::move(t.gecisler.front().gecis), t.kuyruk, kNedenSure});
-                t.gecisler.pop_front();
+            for (auto b = t.gecisler.begin(); b != t.gecisler.end();) {
+                if (b->kapiReddedildi) {
+                    ++b;
+                } else if (b->son > simdi) {
+                    yakin(b->son);
+                    break; // the later ones came later
+                } else {
+                    retler.push_back({b->gecis, t.kuyruk, kNedenSure});
+                    b = kapidaReddet(t.gecisler, b);
+                }
             }
-            if (!t.gecisler.empty())
-                yakin(t.gecisler.front().son);
         }
         if (m_isleniyor && !m_gecti) {
             if (m_isleniyor->son <= simdi) {
                 m_gecti = true;
                 const auto it = m_terminaller.find(m_isleniyor->gecis.cihazno);
-                retler.push_back(
-                    {m_isleniyor->gecis, it == m_terminaller.end() ? nullptr : it->second.kuyruk, kNedenSure});
+                if (!m_isleniyor->kapiReddedildi)
+                    retler.push_back(
+                        {m_isleniyor->gecis, it == m_terminaller.end() ? nullptr : it->second.kuyruk, kNedenSure});
                 // A statement that hangs would hold every later pass: its connection is cut,
                 // and the judge opens a new one.
                 if (m_soket >= 0)
@@ -403,8 +457,7 @@ void GecisHakemi::reddet(const std::vector<Ret> &retler)
 {
     if (retler.empty())
         return;
-    // The door first, then the log, then the acknowledgement: a pass is acknowledged
-    // only once its refusal is written.
+    // The door first, then the log.
     QList<QList<std::pair<QString, QString>>> bolumler;
     for (const Ret &r : retler) {
         if (!r.kuyruk)
@@ -415,11 +468,10 @@ void GecisHakemi::reddet(const std::vector<Ret> &retler)
     for (const Ret &r : retler)
         bolumler.append(logBolumu(r.gecis, r.neden));
     LogaEkle(bolumler, m_clock.now());
-    for (const Ret &r : retler) {
-        if (r.kuyruk && r.gecis.gecisNo != 0)
-            r.kuyruk->onayla(r.gecis.gecisNo);
+    // A numbered pass is acknowledged once it is recorded, not at its refusal: the
+    // terminal keeps it until then.
+    for (const Ret &r : retler)
         olay({r.gecis, false, 2, {}, r.neden});
-    }
 }
 
 void GecisHakemi::olay(HakemOlayi o)

@@ -68,7 +68,11 @@ struct HakemOlayi
 // A terminal that numbers its passes gets each one acknowledged through its command
 // queue once the pass is recorded or its refusal is in "Log.ini", never before. Such a
 // pass is recorded once: one that comes again after a dropped link or a restart is
-// acknowledged and dropped, and its door is not told anything.
+// acknowledged and dropped, and its door is not told anything. A numbered pass refused
+// at its door (deadline, full queue, no database) is not given up: it stays with the
+// judge, beyond the queue's bound (the terminal bounds what it keeps), is recorded
+// once the database answers, with an allowed entry taken back as a door that did not
+// open, and only then acknowledged.
 class GecisHakemi : private KararAlici
 {
 public:
@@ -116,6 +120,10 @@ private:
     {
         GecisIstegi gecis;
         Saat::time_point son;
+        // A numbered pass whose door was told no already (deadline, full queue, no
+        // database): the terminal keeps it until it is recorded, so it stays to be
+        // recorded as the door had it.
+        bool kapiReddedildi = false;
     };
     struct Terminal
     {
@@ -135,6 +143,12 @@ private:
     void bekciCalis();
     void yargila(const Bekleyen &b);
     void kapilariGeriAl(const std::vector<std::pair<int, QString>> &kapilar);
+    // Under m_mutex: the pass refused at its door; a numbered one stays, marked. The
+    // pass after it.
+    static std::deque<Bekleyen>::iterator kapidaReddet(std::deque<Bekleyen> &gecisler,
+                                                       std::deque<Bekleyen>::iterator it);
+    // A numbered pass the database did not take goes back to the head of its queue.
+    void yeniden(const Bekleyen &b);
     // The one place where a judged pass is let through to its records.
     bool kaydedilsinMi();
     bool baglan();

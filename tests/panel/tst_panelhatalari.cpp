@@ -256,14 +256,27 @@ private Q_SLOTS:
         QCOMPARE(satirlar(), 1);
         QTRY_VERIFY(sahte->cagrilar().contains(QStringLiteral("OpenDoor 1 7")));
 
+        // A frozen server: the door is told no in time, and the terminal keeps the pass
+        // until it is recorded, as refused at its door.
         m_sunucu.dondur();
         Q_EMIT sahte->OnNumberedPass(sahte, QStringLiteral("504"), 42);
-        QTRY_VERIFY_WITH_TIMEOUT(sahte->cagrilar().contains(QStringLiteral("AcknowledgePass 42")), 10000);
-        QVERIFY(logMetni().contains(QStringLiteral("GecisNo=42\n")));
-        QVERIFY(sahte->cagrilar().contains(QStringLiteral("WriteScreenLine 2 0   Sistem meşgul")));
+        QTRY_VERIFY_WITH_TIMEOUT(sahte->cagrilar().contains(QStringLiteral("WriteScreenLine 2 0   Sistem meşgul")),
+                                 10000);
+        QTRY_VERIFY(logMetni().contains(QStringLiteral("GecisNo=42\n")));
+        QTest::qWait(1000);
+        QVERIFY(!sahte->cagrilar().contains(QStringLiteral("AcknowledgePass 42")));
         m_sunucu.coz();
+        QTRY_VERIFY_WITH_TIMEOUT(sahte->cagrilar().contains(QStringLiteral("AcknowledgePass 42")), 20000);
+        QCOMPARE(satirlar(), 2);
+        QCOMPARE(s().select(QStringLiteral("select gecisdurum from hareketler order by id desc limit 1"))
+                     .value(0, 0)
+                     .toInt(),
+                 2);
+        QCOMPARE(s().select(QStringLiteral("select count(*) from personel_giriscikis where giris_izin=1"))
+                     .value(0, 0)
+                     .toInt(),
+                 1);
         QVERIFY(kapat(*p));
-        QCOMPARE(satirlar(), 1);
     }
 };
 
