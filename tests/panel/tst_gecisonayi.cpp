@@ -148,7 +148,11 @@ private Q_SLOTS:
         terminal.swipe(QStringLiteral("504"));
         QTest::qWait(bagli ? 0 : 1000);
         QCOMPARE(satirBekle(panel, cikti, "karar cihaz=1 izin=1", bagli ? 10000 : 0), bagli);
-        QCOMPARE(etkinlik.contains(QStringLiteral("door-open 7")), bagli);
+        // The door command follows the verdict through the terminal's command queue.
+        if (bagli)
+            QTRY_VERIFY(etkinlik.contains(QStringLiteral("door-open 7")));
+        else
+            QVERIFY(!etkinlik.contains(QStringLiteral("door-open 7")));
 
         if (terminalAnahtari.isEmpty() && bagli) {
             // Dropped and linked again: still one warning.
