@@ -1,6 +1,7 @@
 #include "baglantikanal.h"
 
 #include "izkem.h"
+#include "tczkem.h"
 
 #include "sqlsession.h"
 
@@ -172,7 +173,11 @@ void TBaglantiKanal::run()
         if (m_sonlandir)
             return;
     }
-    if (m_bagli)
+    if (m_bagli) {
+        // A courtesy to the terminal: one that does not answer must not hold the closing.
+        if (auto *kontrol = qobject_cast<TCZKEM *>(m_cihaz))
+            kontrol->setTimeouts(TCZKEM::DefaultConnectTimeout, kOturumSonuSuresi);
         m_cihaz->EndSession(1);
+    }
     m_kapandi->store(true);
 }

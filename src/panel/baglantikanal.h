@@ -54,6 +54,7 @@ public:
     static constexpr int kKontrolSuresi = 10000; // ms
     static constexpr int kAdim = 500;            // ms, the wait is taken in such steps
     static constexpr int kOlayMaskesi = 0x7FFF;
+    static constexpr int kOturumSonuSuresi = 500; // ms, the goodbye at closing
 
     // `cihaz` belongs to the UI thread and outlives the worker; `kapandi` is the closed
     // mark of the worker's device entry; `uyandir` wakes the UI thread, from any thread.

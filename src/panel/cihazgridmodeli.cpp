@@ -141,6 +141,24 @@ int CihazGridModeli::kolon(const QString &ad) const
     return tablo ? tablo->record().indexOf(ad) : -1;
 }
 
+int CihazGridModeli::durum(const QModelIndex &index) const
+{
+    if (m_durumlar) {
+        const int id
+            = QIdentityProxyModel::data(index.siblingAtColumn(kolon(QStringLiteral("id"))), Qt::EditRole).toInt();
+        if (const std::optional<int> okunan = m_durumlar(id))
+            return *okunan;
+    }
+    return QIdentityProxyModel::data(index, Qt::EditRole).toInt();
+}
+
+void CihazGridModeli::durumlarDegisti()
+{
+    const int c = kolon(QStringLiteral("durum"));
+    if (c >= 0 && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::DisplayRole, Qt::DecorationRole});
+}
+
 QVariant CihazGridModeli::data(const QModelIndex &index, int role) const
 {
     const QString ad = kolonAdi(index.column());
@@ -157,10 +175,10 @@ QVariant CihazGridModeli::data(const QModelIndex &index, int role) const
             const int cihazno
                 = QIdentityProxyModel::data(index.siblingAtColumn(kolon(QStringLiteral("cihazno"))), Qt::EditRole)
                       .toInt();
-            return durumMetni(deger.toInt(), m_korumasiz && m_korumasiz(cihazno));
+            return durumMetni(durum(index), m_korumasiz && m_korumasiz(cihazno));
         }
         if (role == Qt::DecorationRole)
-            return durumResmi(deger.toInt());
+            return durumResmi(durum(index));
     } else if (role == Qt::DisplayRole) {
         const Secenekler &s = secenekler(ad);
         if (!s.isEmpty() && !deger.isNull()) {

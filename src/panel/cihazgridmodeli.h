@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QIcon>
 #include <QIdentityProxyModel>
@@ -33,6 +34,10 @@ public:
     static QString durumMetni(int durum, bool korumasiz = false);
     // Which terminals are linked without a key (asked of the panel as the grid is drawn).
     void setKorumasiz(std::function<bool(int cihazno)> soru) { m_korumasiz = std::move(soru); }
+    // The states as last read apart from the table (by row id), shown over the table's
+    // own; durumlarDegisti() redraws them.
+    void setDurumlar(std::function<std::optional<int>(int id)> soru) { m_durumlar = std::move(soru); }
+    void durumlarDegisti();
     static QIcon durumResmi(int durum);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -50,7 +55,10 @@ public:
 private:
     void yeniSatir();
 
+    int durum(const QModelIndex &index) const;
+
     std::function<bool(int)> m_korumasiz;
+    std::function<std::optional<int>(int)> m_durumlar;
 };
 
 // The editor of a look-up column: a list of the column's texts, storing the code.

@@ -357,10 +357,11 @@ bool GecisHakemi::baglan()
     const QString ad = QStringLiteral("sorvanipanel-hakem-%1").arg(sayac++);
     baglantiyiKapat();
     ConnectionParams p = m_ayar.baglanti;
-    // A server that does not answer is given up in about the time a pass may wait;
-    // the watch cuts a hung statement at its pass's deadline anyway.
-    p.connectTimeout = std::max(1, m_ayar.sure / 1000);
-    p.ioTimeout = 60;
+    // A server that does not answer is given up in about the time a pass may wait, also
+    // in the handshake, which the watch cannot cut (the socket is not known yet); the
+    // watch cuts a statement at its pass's deadline anyway.
+    p.connectTimeout = std::max(1, (m_ayar.sure + 999) / 1000);
+    p.ioTimeout = p.connectTimeout;
     try {
         m_db = Database::open(p, ad);
     } catch (const DbError &) {

@@ -85,8 +85,6 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
     }
     connect(m_datalar.get(), &PanelDatalar::baglantiKoptu, this, &Panel::veritabaniKesildi);
     connect(m_datalar.get(), &PanelDatalar::yenidenBaglandi, this, &Panel::durumlariYenidenYaz);
-    connect(m_datalar.get(), &PanelDatalar::durumlarYazildi, this,
-            [this] { m_datalar->cihazTablosunuYenile(duzenleniyor()); });
 
     if (m_versiyon < 0)
         m_versiyon = TCZKEM::controlVersionValue();

@@ -84,6 +84,12 @@ void PanelDatalar::durumYaz(int id, int durum)
     m_yoklamaUyan.notify_all();
 }
 
+std::optional<int> PanelDatalar::okunanDurum(int id) const
+{
+    const auto it = m_gosterilenler.find(id);
+    return it == m_gosterilenler.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
 void PanelDatalar::yoklamayiDurdur()
 {
     {
@@ -108,7 +114,10 @@ void PanelDatalar::yoklamaCalis()
     static std::atomic<int> sayac{0};
     const QString ad = QStringLiteral("sorvanipanel-yoklama-%1").arg(sayac++);
     ConnectionParams p = m_params;
+    // Its statements are tiny: a server that takes longer does not answer, also in the
+    // handshake, which cannot be cut.
     p.connectTimeout = 2;
+    p.ioTimeout = 2;
     QSqlDatabase db;
     bool cevapVerdi = true; // as the start found it
     for (;;) {
@@ -130,22 +139,23 @@ void PanelDatalar::yoklamaCalis()
                 std::lock_guard lock(m_mutex);
                 m_yoklamaSoketi = baglantiSoketi(db);
             }
-            if (durumlar.empty()) {
-                cevap = QSqlQuery(db).exec(QStringLiteral("select 1"));
-            } else {
-                // Written as the panel's runner writes: a failure goes to "Log.ini".
-                PanelSqlSession oturum(db, m_clock);
-                for (const auto &[id, durum] : durumlar)
-                    oturum.exec(QStringLiteral("update cihazlar set durum=%1 where id=%2 ")
-                                    .arg(sql::quote(durum), sql::quote(id)));
-                cevap = oturum.hatalar() == 0;
-                if (cevap) {
-                    {
-                        std::lock_guard lock(m_mutex);
-                        m_durumlarYazildi = true;
-                    }
-                    m_wakeup.signal();
+            // Written as the panel's runner writes: a failure goes to "Log.ini".
+            PanelSqlSession oturum(db, m_clock);
+            for (const auto &[id, durum] : durumlar)
+                oturum.exec(
+                    QStringLiteral("update cihazlar set durum=%1 where id=%2 ").arg(sql::quote(durum), sql::quote(id)));
+            // The check itself: the states, this panel's and another's, for the grid.
+            QSqlQuery sorgu(db);
+            cevap = oturum.hatalar() == 0 && sorgu.exec(QStringLiteral("select id, durum from cihazlar"));
+            if (cevap) {
+                std::map<int, int> okunan;
+                while (sorgu.next())
+                    okunan.emplace(sorgu.value(0).toInt(), sorgu.value(1).toInt());
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_okunanlar = std::move(okunan);
                 }
+                m_wakeup.signal();
             }
         } catch (const DbError &) {
         }
@@ -179,14 +189,16 @@ void PanelDatalar::yoklamaCalis()
 void PanelDatalar::yoklamaSonucu()
 {
     std::optional<bool> cevap;
-    bool yazildi = false;
+    std::optional<std::map<int, int>> okunan;
     {
         std::lock_guard lock(m_mutex);
         cevap = std::exchange(m_yoklamaCevabi, std::nullopt);
-        yazildi = std::exchange(m_durumlarYazildi, false);
+        okunan = std::exchange(m_okunanlar, std::nullopt);
     }
-    if (yazildi)
-        Q_EMIT durumlarYazildi();
+    if (okunan && *okunan != m_gosterilenler) {
+        m_gosterilenler = std::move(*okunan);
+        Q_EMIT durumlarOkundu();
+    }
     if (!cevap || !m_isci)
         return;
     if (!*cevap) {

@@ -59,14 +59,18 @@ public:
 
     // Stores a terminal row's state (`durum`) on the checking thread's connection, so
     // that the UI thread never waits for it; of states not yet written, a row's latest
-    // wins. durumlarYazildi() tells when some were written. Without checks (interval 0)
-    // it is written at once.
+    // wins. Without checks (interval 0) it is written at once.
     void durumYaz(int id, int durum);
+
+    // The terminal states as the last check read them (row id → `durum`), this
+    // panel's and another's: the grid shows them without reading the table on the UI
+    // thread. durumlarOkundu() tells when they changed.
+    std::optional<int> okunanDurum(int id) const;
 
 Q_SIGNALS:
     void baglantiKoptu();
     void yenidenBaglandi();
-    void durumlarYazildi();
+    void durumlarOkundu();
 
 private:
     // The checking thread: reports each change between answering and not.
@@ -87,10 +91,11 @@ private:
     std::unique_ptr<QSocketNotifier> m_wakeupWatch;
     std::mutex m_mutex;
     std::condition_variable m_yoklamaUyan;
-    bool m_yoklamaSon = false;           // under m_mutex
-    int m_yoklamaSoketi = -1;            // under m_mutex: cut to end a hung check
-    std::optional<bool> m_yoklamaCevabi; // under m_mutex: the server answers, or not
-    std::map<int, int> m_durumlar;       // under m_mutex: row id → state to write
-    bool m_durumlarYazildi = false;      // under m_mutex
+    bool m_yoklamaSon = false;                     // under m_mutex
+    int m_yoklamaSoketi = -1;                      // under m_mutex: cut to end a hung check
+    std::optional<bool> m_yoklamaCevabi;           // under m_mutex: the server answers, or not
+    std::map<int, int> m_durumlar;                 // under m_mutex: row id → state to write
+    std::optional<std::map<int, int>> m_okunanlar; // under m_mutex: read, not yet taken
+    std::map<int, int> m_gosterilenler;            // the UI thread's copy of the states read
     Worker m_yoklayici;
 };

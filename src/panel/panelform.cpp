@@ -138,6 +138,11 @@ void TPanelForm::FormCreate(const QString &ayarDosyasi)
     }
     DataSet *cihaztable = m_panel.datalar()->cihaztable();
     m_model->setSourceModel(cihaztable);
+    m_model->setDurumlar([this](int id) {
+        const PanelDatalar *datalar = m_panel.datalar(); // gone once the panel has closed
+        return datalar ? datalar->okunanDurum(id) : std::nullopt;
+    });
+    connect(m_panel.datalar(), &PanelDatalar::durumlarOkundu, m_model, &CihazGridModeli::durumlarDegisti);
     m_grid->setModel(m_model);
     Grid::followCurrentRow(m_grid, cihaztable);
 

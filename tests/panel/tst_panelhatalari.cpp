@@ -210,7 +210,12 @@ private Q_SLOTS:
         // The judge's first write waits for the lock; everything else queues behind it.
         s().exec(QStringLiteral("LOCK TABLES hareketler WRITE"));
         constexpr int kSel = 40;
-        for (int i = 0; i < kSel; ++i)
+        QVERIFY(giris.swipe(QStringLiteral("77777")));
+        QTRY_COMPARE(s().select(QStringLiteral("select id from information_schema.processlist where state like "
+                                               "'Waiting for table%'"))
+                         .size(),
+                     1);
+        for (int i = 1; i < kSel; ++i)
             QVERIFY(giris.swipe(QStringLiteral("77777")));
         const int fazla = kSel - 1 - GecisHakemi::kKuyrukSiniri;
         QTRY_COMPARE(p->hakem()->bekleyen(), 1 + GecisHakemi::kKuyrukSiniri);
