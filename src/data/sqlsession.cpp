@@ -1,6 +1,7 @@
 #include "sqlsession.h"
 
 #include "dberror.h"
+#include "sqlliteral.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,6 +61,70 @@ SqlSession::SqlSession(const QSqlDatabase &db)
     : m_db(db)
 {}
 
+SqlSession::~SqlSession() = default;
+
+namespace {
+
+SqlRows readRows(QSqlQuery &q)
+{
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList columns;
+    for (int i = 0; i < n; ++i)
+        columns << rec.fieldName(i);
+    QVector<QVariantList> read;
+    if (q.size() > 0)
+        read.reserve(q.size());
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r << q.value(i);
+        read << r;
+    }
+    return SqlRows(std::move(columns), std::move(read));
+}
+
+} // namespace
+
+QString SqlStatement::literal() const
+{
+    QString out;
+    int next = 0;
+    for (const QChar c : text) {
+        if (c == u'?' && next < values.size())
+            out += sql::quote(values.at(next++));
+        else
+            out += c;
+    }
+    return out;
+}
+
+SqlRows SqlSession::selectPrepared(const SqlStatement &statement)
+{
+    const QString &sql = statement.text;
+    const QStringList &values = statement.values;
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw DbError::fromSqlError(q->lastError(), sql);
+        it = m_prepared.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        const DbError e = DbError::fromSqlError(q.lastError(), sql);
+        m_prepared.erase(it);
+        throw e;
+    }
+    SqlRows rows = readRows(q);
+    q.finish();
+    return rows;
+}
+
 bool SqlSession::run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected)
 {
     QSqlQuery q(m_db);
@@ -72,24 +137,8 @@ bool SqlSession::run(const QString &sql, SqlRows *rows, int *errorNumber, QStrin
     }
     if (affected)
         *affected = q.numRowsAffected();
-    if (rows && q.isSelect()) {
-        const QSqlRecord rec = q.record();
-        const int n = rec.count();
-        QStringList columns;
-        for (int i = 0; i < n; ++i)
-            columns << rec.fieldName(i);
-        QVector<QVariantList> read;
-        if (q.size() > 0)
-            read.reserve(q.size());
-        while (q.next()) {
-            QVariantList r;
-            r.reserve(n);
-            for (int i = 0; i < n; ++i)
-                r << q.value(i);
-            read << r;
-        }
-        *rows = SqlRows(std::move(columns), std::move(read));
-    }
+    if (rows && q.isSelect())
+        *rows = readRows(q);
     return true;
 }
 

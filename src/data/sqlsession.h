@@ -6,6 +6,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+#include <unordered_map>
+
+class QSqlQuery;
+
 // The rows of one SELECT, read whole. A result of a failed statement (possible only
 // through a session that goes on after failures) is marked failed, and reading it
 // throws, as the first use of a closed query does.
@@ -42,6 +47,15 @@ private:
     QString m_sql;
 };
 
+// A statement with "?" in place of each of its values (no "?" stands anywhere else).
+struct SqlStatement
+{
+    QString text;
+    QStringList values;
+    // The statement with its values written in as sql::quote writes them.
+    QString literal() const;
+};
+
 // The statement runner and scratch query of a program (the data module's `isci` and
 // `islemtable`). This one throws DbError on any failure; the panel's session logs
 // failures and goes on instead.
@@ -49,7 +63,7 @@ class SqlSession
 {
 public:
     explicit SqlSession(const QSqlDatabase &db);
-    virtual ~SqlSession() = default;
+    virtual ~SqlSession();
 
     QSqlDatabase database() const { return m_db; }
 
@@ -64,6 +78,12 @@ public:
     // what ran before stays.
     virtual void execAll(const QStringList &statements);
 
+    // A statement with "?" for `values`, prepared on the server once per session and
+    // kept: what is read on every pass is then not parsed again. Throws DbError; a
+    // statement that failed is prepared anew next time (the link may have been
+    // replaced).
+    SqlRows selectPrepared(const SqlStatement &statement);
+
 protected:
     // Runs one statement; on failure fills error number and text and returns false.
     bool run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected = nullptr);
@@ -73,6 +93,7 @@ protected:
 
 private:
     QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };
 
 // Splits a script at ";" outside quoted texts and comments; empty pieces are dropped.

@@ -33,52 +33,54 @@ QVector<QVariantList> sutunlar(const QVector<QVariantList> &rows, int from, int 
 
 } // namespace
 
-QString OnBilgi::sql(const Girdi &g)
+SqlStatement OnBilgi::sql(const Girdi &g)
 {
-    using sql::quote;
-    const QString kart = quote(g.kart);
-    const QString tarih = quote(g.tarih);
-    const QString cihaz = quote(g.cihazno);
+    const QString kart = g.kart;
+    const QString tarih = g.tarih;
+    const QString cihaz = QString::number(g.cihazno);
+    SqlStatement st;
     QStringList parts = {
         parca("P", {"p.id", "p.kartno", "p.hesap_kod", "p.adi", "p.soyadi", "g.id", "g.aciklama", "pl.id", "pl.gun_id"},
               QStringLiteral("from personel_kartlari p left join grup g on g.id=ifnull(p.hesap_kod, 0) left join plan "
-                             "pl on pl.grup_id=ifnull(p.hesap_kod, 0) and pl.tarih=%1 where p.kartno=%2")
-                  .arg(tarih, kart)),
-        parca("B", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where giris_cihaz_id=%1").arg(cihaz)),
-        parca("C", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where cikis_cihaz_id=%1").arg(cihaz)),
+                             "pl on pl.grup_id=ifnull(p.hesap_kod, 0) and pl.tarih=? where p.kartno=?")),
+        parca("B", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where giris_cihaz_id=?")),
+        parca("C", {"id", "giris_cihaz_id"}, QStringLiteral("from kapilar where cikis_cihaz_id=?")),
         parca("J",
               {"v.id", "v.giris_saat", "v.cikis_saat", "v.giris_izin", "v.kapi", "v.cikisvarmi", "v.ellegiris",
                "v.ellecikis"},
               QStringLiteral("from personel_kartlari p join personel_giriscikis v on v.personel_id=p.id and "
-                             "v.tarih=%1 and v.giris_izin=1 where p.kartno=%2")
-                  .arg(tarih, kart)),
+                             "v.tarih=? and v.giris_izin=1 where p.kartno=?")),
     };
-    if (g.tamKart != g.kart)
-        parts << parca("A", {"id", "kartno"},
-                       QStringLiteral("from personel_kartlari where kartno=%1").arg(quote(g.tamKart)));
-    if (g.kapiKontrol)
+    st.values = {tarih, kart, cihaz, cihaz, tarih, kart};
+    if (g.tamKart != g.kart) {
+        parts << parca("A", {"id", "kartno"}, QStringLiteral("from personel_kartlari where kartno=?"));
+        st.values << g.tamKart;
+    }
+    if (g.kapiKontrol) {
         parts << QLatin1Char('(')
                      + parca("K", {"s.kapi", "s.id", "s.cikisvarmi"},
-                             QStringLiteral("from kapilar k join personel_giriscikis s on s.kapi=k.id and s.tarih=%1 "
-                                            "and s.giris_izin=1 where k.giris_cihaz_id=%2 order by s.id desc limit 1")
-                                 .arg(tarih, cihaz))
+                             QStringLiteral("from kapilar k join personel_giriscikis s on s.kapi=k.id and s.tarih=? "
+                                            "and s.giris_izin=1 where k.giris_cihaz_id=? order by s.id desc limit 1"))
                      + QLatin1Char(')');
-    return parts.join(QLatin1String(" union all "));
+        st.values << tarih << cihaz;
+    }
+    st.text = parts.join(QLatin1String(" union all "));
+    return st;
 }
 
-QString OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, const QString &saat)
+SqlStatement OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, const QString &saat)
 {
-    using sql::quote;
-    return QStringList{
+    SqlStatement st;
+    st.text = QStringList{
         parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
-              QStringLiteral("from gun_detay where (gun_id=%1) AND (basla<=%2) AND (bitis>=%2)")
-                  .arg(quote(gun), quote(saat))),
-        parca("M", {"id", "basla", "bitis"}, QStringLiteral("from mola where gun_id=%1").arg(quote(gun))),
+              QStringLiteral("from gun_detay where (gun_id=?) AND (basla<=?) AND (bitis>=?)")),
+        parca("M", {"id", "basla", "bitis"}, QStringLiteral("from mola where gun_id=?")),
         parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
-              QStringLiteral("from ozel_plan where (personel_id=%1) AND (basla<=%2) AND (bitis>=%2) AND (tarih=%3)")
-                  .arg(quote(personel), quote(saat), quote(tarih))),
+              QStringLiteral("from ozel_plan where (personel_id=?) AND (basla<=?) AND (bitis>=?) AND (tarih=?)")),
     }
-        .join(QLatin1String(" union all "));
+                  .join(QLatin1String(" union all "));
+    st.values = {QString::number(gun), saat, saat, QString::number(gun), QString::number(personel), saat, saat, tarih};
+    return st;
 }
 
 OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
@@ -148,13 +150,13 @@ void OnBilgi::kurallariOku(SqlSession &session, int gun, int personel, const QSt
          sutunlar(byTag.value(u'O'), 0, 8));
 }
 
-bool OnBilgi::parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag)
+bool OnBilgi::parcalariOku(SqlSession &session, const SqlStatement &sql, QMap<QChar, QVector<QVariantList>> *byTag)
 {
     SqlRows all;
     try {
         // Past the panel's logging: a failed read ahead is no failure of the pass;
         // the lookups then run one by one and fail, and are logged, as they always did.
-        all = session.SqlSession::select(sql);
+        all = session.selectPrepared(sql);
     } catch (const std::exception &) {
         return false;
     }

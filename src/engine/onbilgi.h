@@ -32,10 +32,10 @@ public:
     // lookup goes to the server one by one as it comes.
     static OnBilgi oku(SqlSession &session, const Girdi &girdi);
     // The one statement that reads it.
-    static QString sql(const Girdi &girdi);
+    static SqlStatement sql(const Girdi &girdi);
     // Reads the windows and breaks of day type `gun` and the person's exception at `saat`.
     void kurallariOku(SqlSession &session, int gun, int personel, const QString &tarih, const QString &saat);
-    static QString kurallarSql(int gun, int personel, const QString &tarih, const QString &saat);
+    static SqlStatement kurallarSql(int gun, int personel, const QString &tarih, const QString &saat);
 
     std::optional<SqlRows> al(const QString &sql) const;
     // The person's allowed visits of today (id, giris_saat, cikis_saat, giris_izin,
@@ -53,7 +53,7 @@ public:
     void ziyaretleriGeriAl(int dakika);
 
 private:
-    static bool parcalariOku(SqlSession &session, const QString &sql, QMap<QChar, QVector<QVariantList>> *byTag);
+    static bool parcalariOku(SqlSession &session, const SqlStatement &sql, QMap<QChar, QVector<QVariantList>> *byTag);
     void ekle(const QString &sql, const QString &tablo, const QStringList &columns, const QVector<QVariantList> &rows);
 
     struct Cevap

@@ -137,7 +137,8 @@ private Q_SLOTS:
         const QString saat = g.saat.toString(QStringLiteral("hh:mm:ss"));
         statements << OnBilgi::sql({QString::fromLatin1(g.kart), QString::fromLatin1(g.kart), g.cihaz,
                                     QStringLiteral("2024-03-15"), saat, g.kapiKontrol})
-                   << OnBilgi::kurallarSql(8, 7, QStringLiteral("2024-03-15"), saat);
+                          .literal()
+                   << OnBilgi::kurallarSql(8, 7, QStringLiteral("2024-03-15"), saat).literal();
         QStringList scans;
         for (const QString &sql : std::as_const(statements))
             scans << fullScans(sql);
