@@ -103,26 +103,30 @@ QString SqlStatement::literal() const
 SqlRows SqlSession::selectPrepared(const SqlStatement &statement)
 {
     const QString &sql = statement.text;
-    const QStringList &values = statement.values;
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql))
-            throw DbError::fromSqlError(q->lastError(), sql);
-        it = m_prepared.emplace(sql, std::move(q)).first;
-    }
-    QSqlQuery &q = *it->second;
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        const DbError e = DbError::fromSqlError(q.lastError(), sql);
+    // A kept statement fails once its connection was opened anew: it is prepared again
+    // then, and only a fresh one's failure counts.
+    for (bool kept = m_prepared.count(sql) != 0;; kept = false) {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            auto q = std::make_unique<QSqlQuery>(m_db);
+            q->setForwardOnly(true);
+            if (!q->prepare(sql))
+                throw DbError::fromSqlError(q->lastError(), statement.literal());
+            it = m_prepared.emplace(sql, std::move(q)).first;
+        }
+        QSqlQuery &q = *it->second;
+        for (int i = 0; i < statement.values.size(); ++i)
+            q.bindValue(i, statement.values.at(i));
+        if (q.exec()) {
+            SqlRows rows = readRows(q);
+            q.finish();
+            return rows;
+        }
+        const DbError e = DbError::fromSqlError(q.lastError(), statement.literal());
         m_prepared.erase(it);
-        throw e;
+        if (!kept)
+            throw e;
     }
-    SqlRows rows = readRows(q);
-    q.finish();
-    return rows;
 }
 
 bool SqlSession::run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected)

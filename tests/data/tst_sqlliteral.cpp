@@ -1,3 +1,4 @@
+#include "database.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "testdatabase.h"
@@ -36,14 +37,28 @@ private Q_SLOTS:
         s.exec(QStringLiteral("insert into grup (id, aciklama) values (\"\", %1); insert into personel_kartlari "
                               "(id, kartno, adi) values (\"\", %2, %1)")
                    .arg(sql::quote(value), sql::quote(value.left(16))));
-        const SqlRows g = s.select(QStringLiteral("select aciklama from grup where aciklama=%1").arg(sql::quote(value)));
+        const SqlRows g
+            = s.select(QStringLiteral("select aciklama from grup where aciklama=%1").arg(sql::quote(value)));
         QCOMPARE(g.size(), 1);
         QCOMPARE(g.value(0, 0).toString(), value.left(30));
-        const SqlRows p = s.select(
-            QStringLiteral("select kartno, adi from personel_kartlari where kartno=%1").arg(sql::quote(value.left(16))));
+        const SqlRows p = s.select(QStringLiteral("select kartno, adi from personel_kartlari where kartno=%1")
+                                       .arg(sql::quote(value.left(16))));
         QCOMPARE(p.size(), 1);
         QCOMPARE(p.value(0, 0).toString(), value.left(16));
         QCOMPARE(s.select(QStringLiteral("select count(*) from grup")).value(0, 0).toInt(), 1);
+
+        // Bound to a prepared statement, the value finds the same row, also once the
+        // connection was opened anew under the kept statement.
+        const SqlStatement bound{QStringLiteral("select kartno from personel_kartlari where kartno=?"),
+                                 {value.left(16)}};
+        QCOMPARE(s.select(bound.literal()).size(), 1);
+        for (int i = 0; i < 2; ++i) {
+            const SqlRows r = s.selectPrepared(bound);
+            QCOMPARE(r.size(), 1);
+            QCOMPARE(r.value(0, 0).toString(), value.left(16));
+            QSqlDatabase db = s.database();
+            Database::reopen(db);
+        }
     }
 
     void numbersAreQuoted()
@@ -59,8 +74,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("two") << "select 1; select 2" << QStringList{"select 1", "select 2"};
         QTest::newRow("trailing and empty") << "select 1;;\n ; " << QStringList{"select 1"};
-        QTest::newRow("quoted separator") << "select \"a;b\"; select 'c;\\'d'"
-                                          << QStringList{"select \"a;b\"", "select 'c;\\'d'"};
+        QTest::newRow("quoted separator")
+            << "select \"a;b\"; select 'c;\\'d'" << QStringList{"select \"a;b\"", "select 'c;\\'d'"};
         QTest::newRow("comment") << "select 1 -- a;b\n; select 2" << QStringList{"select 1 -- a;b", "select 2"};
     }
 
