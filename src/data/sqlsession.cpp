@@ -115,8 +115,12 @@ SqlRows SqlSession::selectPrepared(const SqlStatement &statement)
             it = m_prepared.emplace(sql, std::move(q)).first;
         }
         QSqlQuery &q = *it->second;
-        for (int i = 0; i < statement.values.size(); ++i)
-            q.bindValue(i, statement.values.at(i));
+        // Copies of their own: the statement keeps its values, and a text shared with
+        // another thread must not be let go here.
+        for (int i = 0; i < statement.values.size(); ++i) {
+            const QString &v = statement.values.at(i);
+            q.bindValue(i, QString(v.constData(), v.size()));
+        }
         if (q.exec()) {
             SqlRows rows = readRows(q);
             q.finish();
