@@ -54,22 +54,6 @@ QList<std::pair<QString, QString>> komutDustu(int cihazno, const KomutKuyrugu::K
             {QStringLiteral("Not"), QStringLiteral("Komut beklemede kaldı, karar cihaza gönderilmedi")}};
 }
 
-QString kopyaDosyasi()
-{
-    return ProgramFolder::file(QStringLiteral("anlikkopya.sqlite"));
-}
-
-// The newest copy built, waiting to be taken by the judge.
-QString hazirKopya()
-{
-    return ProgramFolder::file(QStringLiteral("anlikkopya-hazir.sqlite"));
-}
-
-QString gunlukDosyasi()
-{
-    return ProgramFolder::file(QStringLiteral("gecisgunlugu.sqlite"));
-}
-
 QString baglantiAdi(const char *ne)
 {
     static std::atomic<int> sayac{0};
@@ -82,6 +66,9 @@ GecisHakemi::GecisHakemi(const Ayar &ayar, const Clock &clock, std::function<voi
     : m_ayar(ayar)
     , m_clock(clock)
     , m_uyandir(std::move(uyandir))
+    , m_kopyaDosyasi(ProgramFolder::file(QStringLiteral("anlikkopya.sqlite")))
+    , m_hazirKopya(ProgramFolder::file(QStringLiteral("anlikkopya-hazir.sqlite")))
+    , m_gunlukDosyasi(ProgramFolder::file(QStringLiteral("gecisgunlugu.sqlite")))
 {
     m_bekci.start([this] { bekciCalis(); });
     m_hakem.start([this] { hakemCalis(); });
@@ -206,7 +193,7 @@ std::map<int, GecisHakemi::Terminal>::iterator GecisHakemi::siradaki()
 void GecisHakemi::hakemCalis()
 {
     if (m_ayar.cevrimdisi) {
-        m_gunluk = std::make_unique<GecisGunlugu>(gunlukDosyasi(), baglantiAdi("gunluk"));
+        m_gunluk = std::make_unique<GecisGunlugu>(m_gunlukDosyasi, baglantiAdi("gunluk"));
         // Entries left by an earlier run come first: the passes after them are judged
         // from the copy that holds them, until they are written.
         const int n = m_gunluk->sayi();
@@ -271,7 +258,8 @@ void GecisHakemi::yargila(const Bekleyen &b)
         return;
     }
     if (m_ortam) {
-        if (m_ayar.cevrimdisi) {
+        // Handed to the copy early only when there is one: else the server has until the deadline.
+        if (m_ayar.cevrimdisi && kopyaAc()) {
             std::lock_guard lock(m_mutex);
             m_esik = Saat::now() + std::chrono::milliseconds(m_ayar.cevrimdisiEsik);
             m_kesildi = false;
@@ -611,17 +599,17 @@ bool GecisHakemi::kopyaAc()
         return false;
     // A fresher copy replaces the one in use only while the journal is empty: until its
     // entries are in the database, only the copy in use holds them.
-    if (QFile::exists(hazirKopya()) && m_gunluk->sayi() == 0) {
+    if (QFile::exists(m_hazirKopya) && m_gunluk->sayi() == 0) {
         kopyayiKapat();
-        std::rename(QFile::encodeName(hazirKopya()).constData(), QFile::encodeName(kopyaDosyasi()).constData());
+        std::rename(QFile::encodeName(m_hazirKopya).constData(), QFile::encodeName(m_kopyaDosyasi).constData());
     }
     if (m_kopyaOrtam)
         return true;
-    if (!QFile::exists(kopyaDosyasi()))
+    if (!QFile::exists(m_kopyaDosyasi))
         return false;
     const QString ad = baglantiAdi("kopya");
     try {
-        m_kopyaDb = AnlikKopya::ac(kopyaDosyasi(), ad);
+        m_kopyaDb = AnlikKopya::ac(m_kopyaDosyasi, ad);
     } catch (const DbError &) {
         m_kopyaDb = QSqlDatabase();
         QSqlDatabase::removeDatabase(ad);
@@ -774,7 +762,7 @@ void GecisHakemi::kopyayiYenile()
 
 void GecisHakemi::arkaCalis()
 {
-    GecisGunlugu gunluk(gunlukDosyasi(), baglantiAdi("gunluk-arka"));
+    GecisGunlugu gunluk(m_gunlukDosyasi, baglantiAdi("gunluk-arka"));
     QSqlDatabase db;
     std::unique_ptr<SqlSession> s;
     const auto kapat = [&] {
@@ -826,14 +814,21 @@ void GecisHakemi::arkaCalis()
         }
         try {
             // In order, each entry gone from the journal only once its records are committed.
+            int yazilan = 0;
             while (const std::optional<GecisGunlugu::Kayit> k = gunluk.ilk()) {
                 TelafiYaz(*s, *k, m_ayar.motor);
                 gunluk.sil(k->sira);
                 m_gunlukSayisi = gunluk.sayi();
+                ++yazilan;
                 std::lock_guard lock(m_mutex);
                 if (m_son)
                     break;
             }
+            if (yazilan > 0)
+                LogaEkle({{{QStringLiteral("Durum"), QStringLiteral("Çevrimdışı geçişler veritabanına yazıldı")},
+                           {QStringLiteral("Yazilan"), QString::number(yazilan)},
+                           {QStringLiteral("GunluktekiGecisler"), QString::number(m_gunlukSayisi.load())}}},
+                         m_clock.now());
             if (gunluk.sayi() == 0 && m_cevrimdisi && !m_sunucuCevap) {
                 {
                     std::lock_guard lock(m_mutex);
@@ -844,11 +839,11 @@ void GecisHakemi::arkaCalis()
             if (yenile && gunluk.sayi() == 0) {
                 const quint64 eklenen = m_eklenen;
                 QString hata;
-                const QString yeni = hazirKopya() + QStringLiteral(".tmp");
+                const QString yeni = m_hazirKopya + QStringLiteral(".tmp");
                 if (AnlikKopya::olustur(*s, m_clock.now().date(), yeni, &hata)) {
                     // A copy that missed a pass judged from the old one meanwhile is not taken.
                     if (m_eklenen == eklenen)
-                        std::rename(QFile::encodeName(yeni).constData(), QFile::encodeName(hazirKopya()).constData());
+                        std::rename(QFile::encodeName(yeni).constData(), QFile::encodeName(m_hazirKopya).constData());
                     else
                         QFile::remove(yeni);
                 } else {

@@ -196,6 +196,11 @@ private:
     const Ayar m_ayar;
     const Clock &m_clock;
     const std::function<void()> m_uyandir;
+    // In the program folder: the copy in use, the newest one built (taken by the judge
+    // when it needs the copy and the journal is empty), and the journal.
+    const QString m_kopyaDosyasi;
+    const QString m_hazirKopya;
+    const QString m_gunlukDosyasi;
 
     // The judge thread's own.
     FixedClock m_gecisSaati; // the arrival of the pass being judged
