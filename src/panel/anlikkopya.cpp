@@ -197,6 +197,11 @@ QSqlDatabase ac(const QString &dosya, const QString &baglantiAdi)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
         throw DbError::fromSqlError(db.lastError(), dosya);
+    // A pass written here waits on no sync: the journal is what must outlive a power
+    // cut, and the write-ahead log keeps the copy whole whatever is lost of its end.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("pragma journal_mode=wal"));
+    q.exec(QStringLiteral("pragma synchronous=normal"));
     return db;
 }
 
