@@ -8,12 +8,14 @@
 #include "inifile.h"
 #include "ozelsunucu.h"
 #include "panel.h"
+#include "panelform.h"
 #include "sahtecihaz.h"
 #include "schema.h"
 #include "simulatedterminal.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -222,6 +224,11 @@ private Q_SLOTS:
         QVERIFY(p->hakem()->cevrimdisi());
         QCOMPARE(p->hakem()->gunlukteBekleyen(), 5);
         QVERIFY(logMetni().contains(QStringLiteral("geçişler çevrimdışı değerlendiriliyor")));
+        auto form = std::make_unique<TPanelForm>(*p);
+        QTRY_VERIFY(form->cevrimdisiEtiketi()->isVisibleTo(form.get()));
+        QVERIFY2(form->cevrimdisiEtiketi()->text().contains(QStringLiteral("5 geçiş kayıt bekliyor")),
+                 qPrintable(form->cevrimdisiEtiketi()->text()));
+        QVERIFY(form->windowTitle().endsWith(QStringLiteral(" - Çevrimdışı")));
         // Sent again while still offline: in the journal already, only acknowledged.
         c[1]->al();
         Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), 45);
@@ -232,13 +239,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!p->hakem()->cevrimdisi(), 20000);
         QCOMPARE(p->hakem()->gunlukteBekleyen(), 0);
         QVERIFY(logMetni().contains(QStringLiteral("yeniden veritabanından değerlendiriliyor")));
+        QVERIFY(logMetni().contains(QStringLiteral("Yazilan=")));
+        QTRY_VERIFY(!form->cevrimdisiEtiketi()->isVisibleTo(form.get()));
+        form.reset();
         QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri")), 5);
         const QStringList yazilan = kayitlar();
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), 5);
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where gecisdurum=2 and durummesaj=1")), 1);
 
         // The same passes judged online at their times.
-        const SqlRows zamanlar = s().select(QStringLiteral("select tarih, saat, cihaz, kartno from hareketler order by id"));
+        const SqlRows zamanlar
+            = s().select(QStringLiteral("select tarih, saat, cihaz, kartno from hareketler order by id"));
         s().exec(QStringLiteral("delete from hareketler; delete from personel_giriscikis"));
         for (const QVariantList &r : zamanlar.rows()) {
             FixedClock saat(QDateTime(r[0].toDate(), r[1].toTime()));
@@ -355,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Cevrimdisi)
+QTEST_MAIN(tst_Cevrimdisi)
 #include "tst_cevrimdisi.moc"
