@@ -300,7 +300,7 @@ private Q_SLOTS:
 
     // A journal entry is written once: again after a restart that found it not yet
     // removed, it is dropped by its key; an entry let in at the door that the rules now
-    // refuse stays an allowed entry.
+    // refuse stays an allowed entry, and a door that did not open takes it back.
     void telafiBirKez()
     {
         s().exec(QStringLiteral("update gun_detay set giris_sayisi=0"));
@@ -317,6 +317,17 @@ private Q_SLOTS:
         QCOMPARE(sayi(QStringLiteral("select count(*) from personel_giriscikis where giris_izin=1 and "
                                      "giris_saat='10:15:00'")),
                  1);
+
+        // Its door did not open after all: the entry is taken back, once.
+        GecisGunlugu::Kayit acilmadi = k;
+        acilmadi.tur = GecisGunlugu::Tur::KapiAcilmadi;
+        acilmadi.anahtar = QStringLiteral("6a1d1f5e-0000-4000-8000-000000000002");
+        acilmadi.varis = k.varis.addSecs(2);
+        QCOMPARE(TelafiYaz(s(), acilmadi, {}), TelafiSonucu::Yazildi);
+        QCOMPARE(TelafiYaz(s(), acilmadi, {}), TelafiSonucu::ZatenVardi);
+        QCOMPARE(s().select(QStringLiteral("select gecisdurum, durummesaj from hareketler")).rows(),
+                 (QVector<QVariantList>{{2, 12}}));
+        QCOMPARE(sayi(QStringLiteral("select count(*) from personel_giriscikis where giris_izin=1")), 0);
     }
 
     // The server stopped and the panel killed (SIGKILL) with passes in its journal: they
