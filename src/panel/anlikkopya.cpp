@@ -33,6 +33,8 @@ const Tablo kTablolar[] = {
     {"kapilar", ""},
     {"personel_giriscikis", "where tarih between %1 and %2"},
     {"hareketler", "-"},
+    // The numbered passes recorded today: one the terminal sends again is not judged twice.
+    {"terminal_gecisleri", "where zaman between %1 and %2"},
 };
 
 enum class Tur { Sayi, Ondalik, Tarih, Saat, TarihSaat, Metin };

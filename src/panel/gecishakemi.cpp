@@ -15,6 +15,7 @@
 #include "gecisortami.h"
 #include "logreader.h"
 #include "panelsorgu.h"
+#include "sqlliteral.h"
 
 #include <QFile>
 
@@ -683,30 +684,46 @@ void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
         KopyaSqlSession &s = *m_kopyaSession;
         try {
             s.exec(QStringLiteral("begin"));
-            GecisKontrol(*m_kopyaOrtam, b.gecis.kartno, b.gecis.cihazno);
-            {
-                std::lock_guard lock(m_mutex);
-                gecti = m_gecti;
-            }
-            if (m_karar) {
-                GecisGunlugu::Kayit k;
-                k.varis = b.gecis.varis;
-                k.kartno = b.gecis.kartno;
-                k.cihazno = b.gecis.cihazno;
-                k.gecisNo = b.gecis.gecisNo;
-                // What the door got: no, when it was refused before the verdict came.
-                k.izin = gecti || b.kapiReddedildi ? 2 : m_karar->izin;
-                k.isim = m_karar->isim;
-                if (k.izin != m_karar->izin)
-                    KapiAcilmadi(*m_kopyaOrtam, b.gecis.cihazno, b.gecis.kartno);
-                if (m_gunluk->ekle(k)) {
-                    ++m_eklenen;
-                    s.exec(QStringLiteral("commit"));
-                    kaydedildi = true;
-                }
-            }
-            if (!kaydedildi)
+            // Sent again after its entry left the journal, or recorded online today.
+            if (b.gecis.gecisNo != 0
+                && s.select(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=%1 and gecisno=%2")
+                                .arg(sql::quote(b.gecis.cihazno), sql::quote(qint64(b.gecis.gecisNo))))
+                           .value(0, 0)
+                           .toInt()
+                       > 0) {
                 s.exec(QStringLiteral("rollback"));
+                zatenVardi = true;
+            } else {
+                GecisKontrol(*m_kopyaOrtam, b.gecis.kartno, b.gecis.cihazno);
+                {
+                    std::lock_guard lock(m_mutex);
+                    gecti = m_gecti;
+                }
+                if (m_karar) {
+                    GecisGunlugu::Kayit k;
+                    k.varis = b.gecis.varis;
+                    k.kartno = b.gecis.kartno;
+                    k.cihazno = b.gecis.cihazno;
+                    k.gecisNo = b.gecis.gecisNo;
+                    // What the door got: no, when it was refused before the verdict came.
+                    k.izin = gecti || b.kapiReddedildi ? 2 : m_karar->izin;
+                    k.isim = m_karar->isim;
+                    if (k.izin != m_karar->izin)
+                        KapiAcilmadi(*m_kopyaOrtam, b.gecis.cihazno, b.gecis.kartno);
+                    if (b.gecis.gecisNo != 0)
+                        s.exec(QStringLiteral(
+                                   "insert into terminal_gecisleri (cihazno, gecisno, zaman) values (%1, %2, %3)")
+                                   .arg(sql::quote(b.gecis.cihazno), sql::quote(qint64(b.gecis.gecisNo)),
+                                        sql::quote(b.gecis.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));
+                    if (m_gunluk->ekle(k)) {
+                        ++m_eklenen;
+                        s.exec(QStringLiteral("commit"));
+                        kaydedildi = true;
+                    }
+                }
+                if (!kaydedildi)
+                    s.exec(QStringLiteral("rollback"));
+            }
         } catch (const DbError &e) {
             HataKaydet(e.sql(), e.number(), m_clock.now());
             try {

@@ -204,6 +204,13 @@ private Q_SLOTS:
         panel(p, c);
         if (QTest::currentTestFailed())
             return;
+        // An exit recorded online (a visit of its own), whose acknowledgement the terminal
+        // does not get: it sends it again during the outage.
+        s().exec(QStringLiteral("update gun_detay set giris_sayisi=3"));
+        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 40);
+        QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("AcknowledgePass 40")));
+        QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("OpenDoor 1 7")));
+        c[2]->al();
         kopyaHazir(*p, dosya("anlikkopya-hazir.sqlite"));
 
         m_sunucu.dondur();
@@ -224,6 +231,11 @@ private Q_SLOTS:
         QVERIFY(p->hakem()->cevrimdisi());
         QCOMPARE(p->hakem()->gunlukteBekleyen(), 5);
         QVERIFY(logMetni().contains(QStringLiteral("geçişler çevrimdışı değerlendiriliyor")));
+        // Recorded online before: only acknowledged, the door is not told again.
+        c[2]->al();
+        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 40);
+        QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("AcknowledgePass 40")));
+        QVERIFY(!c[2]->cagrilar().contains(QStringLiteral("OpenDoor 1 7")));
         auto form = std::make_unique<TPanelForm>(*p);
         QTRY_VERIFY(form->cevrimdisiEtiketi()->isVisibleTo(form.get()));
         QVERIFY2(form->cevrimdisiEtiketi()->text().contains(QStringLiteral("5 geçiş kayıt bekliyor")),
@@ -242,9 +254,9 @@ private Q_SLOTS:
         QVERIFY(logMetni().contains(QStringLiteral("Yazilan=")));
         QTRY_VERIFY(!form->cevrimdisiEtiketi()->isVisibleTo(form.get()));
         form.reset();
-        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri")), 5);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri")), 6);
         const QStringList yazilan = kayitlar();
-        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), 5);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), 6);
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where gecisdurum=2 and durummesaj=1")), 1);
 
         // The same passes judged online at their times.
@@ -262,7 +274,7 @@ private Q_SLOTS:
         // Online again: the next pass is judged on the server.
         Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 46);
         QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("AcknowledgePass 46")));
-        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri")), 6);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri")), 7);
         QVERIFY(kapat(*p));
     }
 
