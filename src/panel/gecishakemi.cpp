@@ -73,8 +73,8 @@ GecisHakemi::GecisHakemi(const Ayar &ayar, const Clock &clock, std::function<voi
 {
     m_bekci.start([this] { bekciCalis(); });
     m_hakem.start([this] { hakemCalis(); });
-    if (m_ayar.cevrimdisi)
-        m_arka.start([this] { arkaCalis(); });
+    // Also when offline judging is off: a journal left from when it was on is still written.
+    m_arka.start([this] { arkaCalis(); });
 }
 
 GecisHakemi::~GecisHakemi()
@@ -193,15 +193,13 @@ std::map<int, GecisHakemi::Terminal>::iterator GecisHakemi::siradaki()
 
 void GecisHakemi::hakemCalis()
 {
-    if (m_ayar.cevrimdisi) {
-        m_gunluk = std::make_unique<GecisGunlugu>(m_gunlukDosyasi, baglantiAdi("gunluk"));
-        // Entries left by an earlier run come first: the passes after them are judged
-        // from the copy that holds them, until they are written.
-        const int n = m_gunluk->sayi();
-        m_gunlukSayisi = n;
-        if (n > 0)
-            cevrimdisiOl();
-    }
+    m_gunluk = std::make_unique<GecisGunlugu>(m_gunlukDosyasi, baglantiAdi("gunluk"));
+    // Entries left by an earlier run come first: the passes after them are judged from
+    // the copy that holds them, until they are written.
+    const int n = m_gunluk->sayi();
+    m_gunlukSayisi = n;
+    if (n > 0)
+        cevrimdisiOl();
     baglan();
     for (;;) {
         Bekleyen b;
@@ -805,7 +803,9 @@ void GecisHakemi::arkaCalis()
             yenile = std::exchange(m_kopyaYenile, false);
         }
         const bool telafi = m_cevrimdisi || gunluk.sayi() > 0;
-        yenile = yenile || !sonYenileme || Saat::now() - *sonYenileme >= std::chrono::milliseconds(m_ayar.kopyaAraligi);
+        yenile = m_ayar.cevrimdisi
+                 && (yenile || !sonYenileme
+                     || Saat::now() - *sonYenileme >= std::chrono::milliseconds(m_ayar.kopyaAraligi));
         if (!telafi && !yenile)
             continue;
         if (!db.isValid()) {

@@ -344,7 +344,7 @@ private Q_SLOTS:
 
     // The server stopped and the panel killed (SIGKILL) with passes in its journal: they
     // were let through in time, and once the server and the panel are back each is
-    // recorded once.
+    // recorded once (also with offline judging switched off by then).
     void durmusSunucuVeOldurulenPanel()
     {
         ayarlar(QStringLiteral("anahtar"));
@@ -377,6 +377,10 @@ private Q_SLOTS:
         m_s = std::make_unique<SqlSession>(
             Database::open(m_sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("test")));
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), 0);
+        // Offline judging switched off meanwhile: what the journal holds is written all the same.
+        IniFile ini(dosya("Sorvani.ini"));
+        ini.setValue(QStringLiteral("ayarlar"), QStringLiteral("cevrimdisikarar"), QStringLiteral("0"));
+        QVERIFY(ini.save());
         QProcess yeniden;
         yeniden.start(QStringLiteral(PANEL_PROGRAM), {QStringLiteral("--service"), QStringLiteral("cevrimdisi-testi")});
         QVERIFY(yeniden.waitForStarted());
