@@ -229,6 +229,11 @@ void createPassNumbers(SqlSession &session)
                                 "`gecisno` int(10) unsigned NOT NULL, `zaman` datetime default NULL, "
                                 "PRIMARY KEY (`cihazno`, `gecisno`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
                                 "COLLATE=utf8mb4_turkish_ci"));
+    // The keys of the passes a panel judged while the database did not answer, written
+    // with their records when the database is back.
+    session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `cevrimdisi_gecisler` (`anahtar` char(36) NOT NULL, "
+                                "`zaman` datetime default NULL, PRIMARY KEY (`anahtar`)) ENGINE=InnoDB DEFAULT "
+                                "CHARSET=utf8mb4 COLLATE=utf8mb4_turkish_ci"));
 }
 
 } // namespace Schema

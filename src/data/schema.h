@@ -42,7 +42,9 @@ bool create(SqlSession &session);
 // pass of which terminal is recorded), created when missing. Kept apart from the tables
 // above: a database of any schema version gains it when a program that links terminals
 // starts, and neither the upgrade nor its backup need it. InnoDB, whatever the rest, since
-// its row is written in one transaction with the pass's records.
+// its row is written in one transaction with the pass's records. Likewise
+// `cevrimdisi_gecisler`: the keys of the passes a control panel judged while the database
+// did not answer, written with their records when it answers again.
 void createPassNumbers(SqlSession &session);
 
 } // namespace Schema

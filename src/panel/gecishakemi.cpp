@@ -1,5 +1,10 @@
 #include "gecishakemi.h"
 
+#include "anlikkopya.h"
+#include "gecisgunlugu.h"
+#include "gunluktelafi.h"
+#include "programfolder.h"
+
 #include "kapiacilmadi.h"
 #include "numaraligecis.h"
 
@@ -10,9 +15,13 @@
 #include "gecisortami.h"
 #include "logreader.h"
 #include "panelsorgu.h"
+#include "sqlliteral.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <sys/socket.h>
 
 namespace {
@@ -46,15 +55,26 @@ QList<std::pair<QString, QString>> komutDustu(int cihazno, const KomutKuyrugu::K
             {QStringLiteral("Not"), QStringLiteral("Komut beklemede kaldı, karar cihaza gönderilmedi")}};
 }
 
+QString baglantiAdi(const char *ne)
+{
+    static std::atomic<int> sayac{0};
+    return QStringLiteral("sorvanipanel-%1-%2").arg(QLatin1String(ne)).arg(sayac++);
+}
+
 } // namespace
 
 GecisHakemi::GecisHakemi(const Ayar &ayar, const Clock &clock, std::function<void()> uyandir)
     : m_ayar(ayar)
     , m_clock(clock)
     , m_uyandir(std::move(uyandir))
+    , m_kopyaDosyasi(ProgramFolder::file(QStringLiteral("anlikkopya.sqlite")))
+    , m_hazirKopya(ProgramFolder::file(QStringLiteral("anlikkopya-hazir.sqlite")))
+    , m_gunlukDosyasi(ProgramFolder::file(QStringLiteral("gecisgunlugu.sqlite")))
 {
     m_bekci.start([this] { bekciCalis(); });
     m_hakem.start([this] { hakemCalis(); });
+    // Also when offline judging is off: a journal left from when it was on is still written.
+    m_arka.start([this] { arkaCalis(); });
 }
 
 GecisHakemi::~GecisHakemi()
@@ -135,6 +155,8 @@ void GecisHakemi::sonlandir()
         if (m_son)
             return;
         m_son = true;
+        if (m_arkaSoket >= 0)
+            ::shutdown(m_arkaSoket, SHUT_RDWR);
         for (auto &[no, t] : m_terminaller) {
             for (Bekleyen &b : t.gecisler)
                 retler.push_back({std::move(b.gecis), nullptr, kNedenKapanis});
@@ -143,6 +165,7 @@ void GecisHakemi::sonlandir()
     }
     m_hakemUyan.notify_all();
     m_bekciUyan.notify_all();
+    m_arkaUyan.notify_all();
     reddet(retler);
 }
 
@@ -150,6 +173,7 @@ void GecisHakemi::sonunuBekle()
 {
     m_hakem.join();
     m_bekci.join();
+    m_arka.join();
 }
 
 std::map<int, GecisHakemi::Terminal>::iterator GecisHakemi::siradaki()
@@ -169,15 +193,30 @@ std::map<int, GecisHakemi::Terminal>::iterator GecisHakemi::siradaki()
 
 void GecisHakemi::hakemCalis()
 {
+    m_gunluk = std::make_unique<GecisGunlugu>(m_gunlukDosyasi, baglantiAdi("gunluk"));
+    // Entries left by an earlier run come first: the passes after them are judged from
+    // the copy that holds them, until they are written.
+    const int n = m_gunluk->sayi();
+    m_gunlukSayisi = n;
+    if (n > 0)
+        cevrimdisiOl();
     baglan();
     for (;;) {
         Bekleyen b;
         {
             std::unique_lock lock(m_mutex);
-            m_hakemUyan.wait(lock,
-                             [this] { return m_son || !m_acilmayanlar.empty() || siradaki() != m_terminaller.end(); });
+            m_hakemUyan.wait(lock, [this] {
+                return m_son || !m_acilmayanlar.empty() || siradaki() != m_terminaller.end()
+                       || (m_cevrimdisi && m_sunucuCevap);
+            });
             if (m_son)
                 break;
+            if (m_cevrimdisi && m_sunucuCevap && m_acilmayanlar.empty() && siradaki() == m_terminaller.end()) {
+                // The journal is written: back to the server without waiting for a pass.
+                lock.unlock();
+                cevrimdisiMi();
+                continue;
+            }
             if (!m_acilmayanlar.empty()) {
                 const auto kapilar = std::exchange(m_acilmayanlar, {});
                 lock.unlock();
@@ -199,14 +238,33 @@ void GecisHakemi::hakemCalis()
         yargila(b);
     }
     baglantiyiKapat();
+    kopyayiKapat();
+    m_gunluk.reset();
     m_bekciUyan.notify_all();
 }
 
 void GecisHakemi::yargila(const Bekleyen &b)
 {
+    if (cevrimdisiMi()) {
+        cevrimdisiYargila(b);
+        return;
+    }
     m_karar.reset();
     bool kaydedildi = false;
-    if (m_ortam || baglan()) {
+    if (!m_ortam && !baglan() && m_ayar.cevrimdisi && kopyaAc()) {
+        cevrimdisiOl();
+        cevrimdisiYargila(b);
+        return;
+    }
+    if (m_ortam) {
+        // Handed to the copy early only when there is one: else the server has until the deadline.
+        if (m_ayar.cevrimdisi && kopyaAc()) {
+            std::lock_guard lock(m_mutex);
+            m_esik = Saat::now() + std::chrono::milliseconds(m_ayar.cevrimdisiEsik);
+            m_kesildi = false;
+            m_yaziyor = false;
+        }
+        m_bekciUyan.notify_one();
         auto &oturum = static_cast<PanelSqlSession &>(*m_session);
         oturum.hatalariSifirla();
         m_gecisSaati.set(b.gecis.varis);
@@ -218,6 +276,20 @@ void GecisHakemi::yargila(const Bekleyen &b)
                 GecisKontrol(*m_ortam, b.gecis.kartno, b.gecis.cihazno);
         } catch (const std::exception &) {
             // A failed statement is in "Log.ini" already; the pass is refused below.
+        }
+        bool kesildi = false;
+        {
+            std::lock_guard lock(m_mutex);
+            kesildi = std::exchange(m_kesildi, false);
+            m_esik = Saat::time_point::max();
+        }
+        if (kesildi && kopyaAc()) {
+            // The server did not answer before the records began: nothing of the pass
+            // is written there, and the copy decides it.
+            baglantiyiKapat();
+            cevrimdisiOl();
+            cevrimdisiYargila(b);
+            return;
         }
         if (numarali == NumaraliGecisSonucu::ZatenVardi && oturum.hatalar() == 0) {
             // Recorded before a dropped link or a restart: the terminal only waits for
@@ -316,6 +388,27 @@ void GecisHakemi::kapiAcilmadi(int cihazno, const QString &kartno)
 void GecisHakemi::kapilariGeriAl(const std::vector<std::pair<int, QString>> &kapilar)
 {
     for (const auto &[cihazno, kartno] : kapilar) {
+        if (m_cevrimdisi) {
+            // Taken back in the copy, and written to the database with the journal.
+            GecisGunlugu::Kayit k;
+            k.tur = GecisGunlugu::Tur::KapiAcilmadi;
+            k.varis = m_clock.now();
+            k.kartno = kartno;
+            k.cihazno = cihazno;
+            if (kopyaAc()) {
+                try {
+                    KapiAcilmadi(*m_kopyaOrtam, cihazno, kartno);
+                } catch (const std::exception &) {
+                    // The copy is only the copy: the journal still takes it back in the database.
+                }
+            }
+            if (m_gunluk->ekle(k)) {
+                ++m_eklenen;
+                m_gunlukSayisi = m_gunluk->sayi();
+            }
+            m_arkaUyan.notify_one();
+            continue;
+        }
         if (!m_ortam && !baglan())
             return; // logged by the failed connection; nothing to take back without one
         try {
@@ -331,8 +424,12 @@ bool GecisHakemi::kaydedilsinMi()
 {
     // A pass refused at its deadline while it was being judged stays unrecorded: the
     // door was told no. A numbered one is recorded all the same, and taken back as a
-    // door that did not open.
+    // door that did not open. One handed to the copy is not written here either; once
+    // its records begin, it is not handed over any more.
     std::lock_guard lock(m_mutex);
+    if (m_kesildi)
+        return false;
+    m_yaziyor = true;
     return !m_gecti || (m_isleniyor && m_isleniyor->gecis.gecisNo != 0);
 }
 
@@ -424,6 +521,17 @@ void GecisHakemi::bekciCalis()
                 }
             }
         }
+        if (m_isleniyor && !m_gecti && !m_kesildi && !m_yaziyor && m_esik != Saat::time_point::max()) {
+            // The server has not answered the pass before its records: the judge takes it
+            // to the copy, and its hung statement is cut.
+            if (m_esik <= simdi) {
+                m_kesildi = true;
+                if (m_soket >= 0)
+                    ::shutdown(m_soket, SHUT_RDWR);
+            } else {
+                yakin(m_esik);
+            }
+        }
         if (m_isleniyor && !m_gecti) {
             if (m_isleniyor->son <= simdi) {
                 m_gecti = true;
@@ -483,4 +591,289 @@ void GecisHakemi::olay(HakemOlayi o)
     }
     if (m_uyandir)
         m_uyandir();
+}
+
+bool GecisHakemi::kopyaAc()
+{
+    if (!m_gunluk || !m_gunluk->acik())
+        return false;
+    // A fresher copy replaces the one in use only while the journal is empty: until its
+    // entries are in the database, only the copy in use holds them.
+    if (QFile::exists(m_hazirKopya) && m_gunluk->sayi() == 0) {
+        kopyayiKapat();
+        std::rename(QFile::encodeName(m_hazirKopya).constData(), QFile::encodeName(m_kopyaDosyasi).constData());
+    }
+    if (m_kopyaOrtam)
+        return true;
+    if (!QFile::exists(m_kopyaDosyasi))
+        return false;
+    const QString ad = baglantiAdi("kopya");
+    try {
+        m_kopyaDb = AnlikKopya::ac(m_kopyaDosyasi, ad);
+    } catch (const DbError &) {
+        m_kopyaDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(ad);
+        return false;
+    }
+    m_kopyaSession = std::make_unique<KopyaSqlSession>(m_kopyaDb);
+    m_kopyaOrtam = std::make_unique<GecisOrtami>(*m_kopyaSession, m_gecisSaati);
+    m_kopyaOrtam->form = ProgramForm::Panel;
+    m_kopyaOrtam->settings = m_ayar.motor;
+    m_kopyaOrtam->alici = this;
+    // Each lookup its own statement: the read ahead is written for the server.
+    m_kopyaOrtam->onOkuma = false;
+    return true;
+}
+
+void GecisHakemi::kopyayiKapat()
+{
+    if (!m_kopyaDb.isValid())
+        return;
+    const QString ad = m_kopyaDb.connectionName();
+    m_kopyaOrtam.reset();
+    m_kopyaSession.reset();
+    m_kopyaDb.close();
+    m_kopyaDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(ad);
+}
+
+bool GecisHakemi::cevrimdisiMi()
+{
+    if (!m_cevrimdisi)
+        return false;
+    if (m_sunucuCevap) {
+        if (m_gunluk->sayi() == 0) {
+            m_cevrimdisi = false;
+            m_gunlukSayisi = 0;
+            durumuYaz(QStringLiteral("Veritabanı cevap veriyor: geçişler yeniden veritabanından değerlendiriliyor"));
+            return false;
+        }
+        // Judged from the copy since: asked again once the journal is written.
+        m_sunucuCevap = false;
+    }
+    return true;
+}
+
+void GecisHakemi::cevrimdisiOl()
+{
+    m_sunucuCevap = false;
+    if (m_cevrimdisi.exchange(true))
+        return;
+    durumuYaz(QStringLiteral("Veritabanı cevap vermiyor: geçişler çevrimdışı değerlendiriliyor"));
+    m_arkaUyan.notify_one();
+}
+
+void GecisHakemi::durumuYaz(const QString &durum)
+{
+    LogaEkle({{{QStringLiteral("Durum"), durum},
+               {QStringLiteral("GunluktekiGecisler"), QString::number(m_gunlukSayisi.load())}}},
+             m_clock.now());
+}
+
+void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
+{
+    m_karar.reset();
+    bool kaydedildi = false;
+    bool zatenVardi = false;
+    bool gecti = false;
+    if (b.gecis.gecisNo != 0 && m_gunluk->numaraliVar(b.gecis.cihazno, b.gecis.gecisNo)) {
+        zatenVardi = true; // sent again: the journal has it, the door heard its verdict
+    } else if (kopyaAc()) {
+        m_gecisSaati.set(b.gecis.varis);
+        KopyaSqlSession &s = *m_kopyaSession;
+        try {
+            s.exec(QStringLiteral("begin"));
+            // Sent again after its entry left the journal, or recorded online today.
+            if (b.gecis.gecisNo != 0
+                && s.select(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=%1 and gecisno=%2")
+                                .arg(sql::quote(b.gecis.cihazno), sql::quote(qint64(b.gecis.gecisNo))))
+                           .value(0, 0)
+                           .toInt()
+                       > 0) {
+                s.exec(QStringLiteral("rollback"));
+                zatenVardi = true;
+            } else {
+                GecisKontrol(*m_kopyaOrtam, b.gecis.kartno, b.gecis.cihazno);
+                {
+                    std::lock_guard lock(m_mutex);
+                    gecti = m_gecti;
+                }
+                if (m_karar) {
+                    GecisGunlugu::Kayit k;
+                    k.varis = b.gecis.varis;
+                    k.kartno = b.gecis.kartno;
+                    k.cihazno = b.gecis.cihazno;
+                    k.gecisNo = b.gecis.gecisNo;
+                    // What the door got: no, when it was refused before the verdict came.
+                    k.izin = gecti || b.kapiReddedildi ? 2 : m_karar->izin;
+                    k.isim = m_karar->isim;
+                    if (k.izin != m_karar->izin)
+                        KapiAcilmadi(*m_kopyaOrtam, b.gecis.cihazno, b.gecis.kartno);
+                    if (b.gecis.gecisNo != 0)
+                        s.exec(QStringLiteral(
+                                   "insert into terminal_gecisleri (cihazno, gecisno, zaman) values (%1, %2, %3)")
+                                   .arg(sql::quote(b.gecis.cihazno), sql::quote(qint64(b.gecis.gecisNo)),
+                                        sql::quote(b.gecis.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));
+                    if (m_gunluk->ekle(k)) {
+                        ++m_eklenen;
+                        s.exec(QStringLiteral("commit"));
+                        kaydedildi = true;
+                    }
+                }
+                if (!kaydedildi)
+                    s.exec(QStringLiteral("rollback"));
+            }
+        } catch (const DbError &e) {
+            HataKaydet(e.sql(), e.number(), m_clock.now());
+            try {
+                s.exec(QStringLiteral("rollback"));
+            } catch (const DbError &) {
+            }
+        }
+        m_gunlukSayisi = m_gunluk->sayi();
+        m_arkaUyan.notify_one();
+    }
+
+    std::shared_ptr<KomutKuyrugu> kuyruk;
+    {
+        std::lock_guard lock(m_mutex);
+        gecti = m_gecti;
+        m_isleniyor.reset();
+        m_gecti = false;
+        if (const auto it = m_terminaller.find(b.gecis.cihazno); it != m_terminaller.end())
+            kuyruk = it->second.kuyruk;
+    }
+    m_bekciUyan.notify_one();
+
+    if (zatenVardi || (kaydedildi && (gecti || b.kapiReddedildi))) {
+        // In the journal, and the door has heard no or its verdict already.
+        if (kuyruk && b.gecis.gecisNo != 0)
+            kuyruk->onayla(b.gecis.gecisNo);
+        return;
+    }
+    if (!kaydedildi) {
+        if (!gecti && !b.kapiReddedildi)
+            reddet({{b.gecis, kuyruk, kNedenVeritabani}});
+        if (b.gecis.gecisNo != 0)
+            yeniden(b);
+        return;
+    }
+    if (kuyruk) {
+        if (const auto dusen = kuyruk->ekle(m_karar->izin, b.gecis.kartno, m_karar->isim))
+            LogaEkle({komutDustu(b.gecis.cihazno, *dusen)}, m_clock.now());
+        if (b.gecis.gecisNo != 0)
+            kuyruk->onayla(b.gecis.gecisNo);
+    }
+    olay({b.gecis, true, m_karar->izin, m_karar->isim, {}});
+}
+
+void GecisHakemi::kopyayiYenile()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_kopyaYenile = true;
+    }
+    m_arkaUyan.notify_one();
+}
+
+void GecisHakemi::arkaCalis()
+{
+    GecisGunlugu gunluk(m_gunlukDosyasi, baglantiAdi("gunluk-arka"));
+    QSqlDatabase db;
+    std::unique_ptr<SqlSession> s;
+    const auto kapat = [&] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_arkaSoket = -1;
+        }
+        if (!db.isValid())
+            return;
+        const QString ad = db.connectionName();
+        s.reset();
+        db = QSqlDatabase();
+        Database::close(ad);
+    };
+    std::optional<Saat::time_point> sonYenileme;
+    for (;;) {
+        bool yenile = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_arkaUyan.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_son || m_kopyaYenile; });
+            if (m_son)
+                break;
+            yenile = std::exchange(m_kopyaYenile, false);
+        }
+        const bool telafi = m_cevrimdisi || gunluk.sayi() > 0;
+        yenile = m_ayar.cevrimdisi
+                 && (yenile || !sonYenileme
+                     || Saat::now() - *sonYenileme >= std::chrono::milliseconds(m_ayar.kopyaAraligi));
+        if (!telafi && !yenile)
+            continue;
+        if (!db.isValid()) {
+            const QString ad = baglantiAdi("arka");
+            ConnectionParams p = m_ayar.baglanti;
+            p.connectTimeout = 2;
+            p.ioTimeout = 10; // a frozen server holds the catch-up no longer
+            try {
+                db = Database::open(p, ad);
+            } catch (const DbError &) {
+                db = QSqlDatabase();
+                Database::close(ad);
+                if (!telafi)
+                    sonYenileme = Saat::now(); // tried; again at the next interval
+                continue;
+            }
+            s = std::make_unique<SqlSession>(db);
+            const int soket = baglantiSoketi(db);
+            std::lock_guard lock(m_mutex);
+            if (m_son)
+                ::shutdown(soket, SHUT_RDWR);
+            m_arkaSoket = soket;
+        }
+        try {
+            // In order, each entry gone from the journal only once its records are committed.
+            int yazilan = 0;
+            while (const std::optional<GecisGunlugu::Kayit> k = gunluk.ilk()) {
+                TelafiYaz(*s, *k, m_ayar.motor);
+                gunluk.sil(k->sira);
+                m_gunlukSayisi = gunluk.sayi();
+                ++yazilan;
+                std::lock_guard lock(m_mutex);
+                if (m_son)
+                    break;
+            }
+            if (yazilan > 0)
+                LogaEkle({{{QStringLiteral("Durum"), QStringLiteral("Çevrimdışı geçişler veritabanına yazıldı")},
+                           {QStringLiteral("Yazilan"), QString::number(yazilan)},
+                           {QStringLiteral("GunluktekiGecisler"), QString::number(m_gunlukSayisi.load())}}},
+                         m_clock.now());
+            if (gunluk.sayi() == 0 && m_cevrimdisi && !m_sunucuCevap) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_sunucuCevap = true;
+                }
+                m_hakemUyan.notify_one();
+            }
+            if (yenile && gunluk.sayi() == 0) {
+                const quint64 eklenen = m_eklenen;
+                QString hata;
+                const QString yeni = m_hazirKopya + QStringLiteral(".tmp");
+                if (AnlikKopya::olustur(*s, m_clock.now().date(), yeni, &hata)) {
+                    // A copy that missed a pass judged from the old one meanwhile is not taken.
+                    if (m_eklenen == eklenen)
+                        std::rename(QFile::encodeName(yeni).constData(), QFile::encodeName(m_hazirKopya).constData());
+                    else
+                        QFile::remove(yeni);
+                } else {
+                    HataKaydet(hata, 0, m_clock.now());
+                    kapat(); // perhaps lost on the way: opened anew next time
+                }
+                sonYenileme = Saat::now();
+            }
+        } catch (const DbError &e) {
+            HataKaydet(e.sql(), e.number(), m_clock.now());
+            kapat();
+        }
+    }
+    kapat();
 }

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,7 +22,9 @@
 #include <optional>
 #include <vector>
 
+class GecisGunlugu;
 class KomutKuyrugu;
+class KopyaSqlSession;
 class SqlSession;
 struct GecisOrtami;
 
@@ -73,6 +76,17 @@ struct HakemOlayi
 // judge, beyond the queue's bound (the terminal bounds what it keeps), is recorded
 // once the database answers, with an allowed entry taken back as a door that did not
 // open, and only then acknowledged.
+//
+// While the database does not answer, the judge decides from the panel's copy of what
+// judging reads (AnlikKopya), refreshed in the background: a pass that has waited on
+// the server `cevrimdisiEsik` ms before its records began, or one that finds no
+// connection, is judged from the copy, and so is every pass after it until the server
+// answers again and the journal of these passes (GecisGunlugu) is written to the
+// database. Each such pass is in the journal, synced, before its door hears the
+// verdict; a numbered one is acknowledged then. The journal is written in order by a
+// background thread with a connection of its own, which also refreshes the copy; the
+// judge goes back to the server only once the journal is empty, so the passes after the
+// outage are judged with those of the outage in the records.
 class GecisHakemi : private KararAlici
 {
 public:
@@ -85,6 +99,9 @@ public:
         EngineSettings motor;
         int sure = 3000; // ms from a pass's arrival to its answer at the door at the latest
         int kuyrukSiniri = kKuyrukSiniri;
+        bool cevrimdisi = true;   // judge from the copy while the database does not answer
+        int cevrimdisiEsik = 300; // ms a pass waits on the server before it is judged from the copy
+        int kopyaAraligi = 60000; // ms between refreshes of the copy
     };
 
     // `uyandir` wakes the UI thread, from any thread, when olaylariAl() has something.
@@ -106,6 +123,12 @@ public:
     void kapiAcilmadi(int cihazno, const QString &kartno);
     // Passes waiting or under way.
     int bekleyen() const;
+    // Any thread: whether passes are judged from the copy, and how many entries of the
+    // journal wait for the database.
+    bool cevrimdisi() const { return m_cevrimdisi.load(); }
+    int gunlukteBekleyen() const { return m_gunlukSayisi.load(); }
+    // The copy is refreshed now (tests; the background thread does it on its own).
+    void kopyayiYenile();
     // UI thread: what became of passes since the last call.
     std::vector<HakemOlayi> olaylariAl();
 
@@ -156,6 +179,16 @@ private:
     void reddet(const std::vector<Ret> &retler);
     void olay(HakemOlayi o);
 
+    // Offline: the judge thread's copy, opened (or a fresher one taken) when needed.
+    bool kopyaAc();
+    void kopyayiKapat();
+    // Whether the pass goes to the copy; coming back to the server is decided here.
+    bool cevrimdisiMi();
+    void cevrimdisiOl();
+    void cevrimdisiYargila(const Bekleyen &b);
+    void durumuYaz(const QString &durum);
+    void arkaCalis();
+
     // KararAlici: the engine's verdict, caught to be sent once the pass is safe.
     using KararAlici::cihazagonder;
     void cihazagonder(int cihazno, int izin, const QString &isim, const QString &kartno) override;
@@ -163,6 +196,11 @@ private:
     const Ayar m_ayar;
     const Clock &m_clock;
     const std::function<void()> m_uyandir;
+    // In the program folder: the copy in use, the newest one built (taken by the judge
+    // when it needs the copy and the journal is empty), and the journal.
+    const QString m_kopyaDosyasi;
+    const QString m_hazirKopya;
+    const QString m_gunlukDosyasi;
 
     // The judge thread's own.
     FixedClock m_gecisSaati; // the arrival of the pass being judged
@@ -188,6 +226,23 @@ private:
     std::vector<HakemOlayi> m_olaylar;                   // under m_mutex
     std::vector<std::pair<int, QString>> m_acilmayanlar; // under m_mutex: terminal, card
     std::vector<Ret> m_retler;                           // under m_mutex: refusals for the watch to send
+    Saat::time_point m_esik = Saat::time_point::max();   // under m_mutex: the online pass is judged offline after it
+    bool m_kesildi = false;                              // under m_mutex: ... and its connection was cut for it
+    bool m_yaziyor = false;                              // under m_mutex: the pass's records are being written
+    int m_arkaSoket = -1;                                // under m_mutex: the background thread's connection
+    bool m_kopyaYenile = false;                          // under m_mutex: a refresh was asked for
+
+    // Offline.
+    std::unique_ptr<GecisGunlugu> m_gunluk; // the judge thread's
+    QSqlDatabase m_kopyaDb;
+    std::unique_ptr<KopyaSqlSession> m_kopyaSession;
+    std::unique_ptr<GecisOrtami> m_kopyaOrtam;
+    std::atomic<bool> m_cevrimdisi{false};
+    std::atomic<bool> m_sunucuCevap{false}; // the server answered the background thread since
+    std::atomic<int> m_gunlukSayisi{0};
+    std::atomic<quint64> m_eklenen{0}; // journal entries made: a copy built meanwhile misses them
+    std::condition_variable m_arkaUyan;
+    Worker m_arka;
     Worker m_bekci;
     Worker m_hakem;
 };

@@ -100,6 +100,7 @@ bool Panel::FormCreate(const QString &ayarDosyasi)
     hakem.baglanti = m_ayarlar.login;
     hakem.motor = m_ayarlar.engine;
     hakem.sure = m_ayarlar.gecisSuresi;
+    hakem.cevrimdisi = m_ayarlar.cevrimdisi;
     m_hakem = std::make_unique<GecisHakemi>(hakem, m_clock, uyandirici());
     return true;
 }

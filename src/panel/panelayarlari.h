@@ -16,6 +16,7 @@ struct PanelAyarlari
     quint8 izinliSes = 0;   // `izinlises`: sound of an allowed pass
     quint8 izinsizSes = 2;  // `izinsizses`: sound of a refused pass
     int gecisSuresi = 3000; // `gecissuresi`: ms from a pass's arrival to its verdict at the latest
+    bool cevrimdisi = true; // `cevrimdisikarar`: judge from the panel's copy while the database does not answer
     EngineSettings engine;  // `giriskontrol`, `ekcikissaat`, `izinsizlerikaydet`
     ConnectionParams login;
 

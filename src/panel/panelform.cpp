@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,7 +92,11 @@ TPanelForm::TPanelForm(Panel &panel, QWidget *parent)
     m_ilerleme->hide();
     m_kapanisEtiketi = new QLabel(QStringLiteral("Program kapatılıyor"), m_altSatir);
     m_kapanisEtiketi->hide();
+    m_cevrimdisiEtiketi = new QLabel(m_altSatir);
+    m_cevrimdisiEtiketi->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold"));
+    m_cevrimdisiEtiketi->hide();
     alt->addStretch();
+    alt->addWidget(m_cevrimdisiEtiketi);
     alt->addWidget(m_kapanisEtiketi);
     alt->addWidget(m_ilerleme, 1);
     alt->addWidget(m_guncel);
@@ -108,6 +113,9 @@ TPanelForm::TPanelForm(Panel &panel, QWidget *parent)
     connect(&m_panel, &Panel::guncellemeBitti, this, [this] { m_guncel->setEnabled(true); });
     connect(&m_panel, &Panel::bitti, this, &TPanelForm::panelBitti);
     m_panel.setDuzenlemeSorusu([grid] { return grid->duzenleniyor(); });
+    auto *cevrimdisi = new QTimer(this);
+    connect(cevrimdisi, &QTimer::timeout, this, &TPanelForm::cevrimdisiGoster);
+    cevrimdisi->start(1000);
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_simge = new QSystemTrayIcon(panelSimgesi(), this);
@@ -182,6 +190,20 @@ void TPanelForm::FormShow()
         return;
     m_ilkGosterim = false;
     m_panel.CihazlaraBaglan();
+}
+
+void TPanelForm::cevrimdisiGoster()
+{
+    const GecisHakemi *hakem = m_panel.hakem();
+    const bool cevrimdisi = hakem && (hakem->cevrimdisi() || hakem->gunlukteBekleyen() > 0);
+    m_cevrimdisiEtiketi->setVisible(cevrimdisi);
+    if (cevrimdisi)
+        m_cevrimdisiEtiketi->setText(QStringLiteral("Veritabanına ulaşılamıyor: çevrimdışı karar veriliyor, %1 geçiş "
+                                                    "kayıt bekliyor")
+                                         .arg(hakem->gunlukteBekleyen()));
+    const QString baslik = cevrimdisi ? m_panel.baslik() + QStringLiteral(" - Çevrimdışı") : m_panel.baslik();
+    if (windowTitle() != baslik)
+        setWindowTitle(baslik);
 }
 
 void TPanelForm::GosterClick()

@@ -37,6 +37,7 @@ public:
     QPushButton *cikisButon() const { return m_cikis; }
     QProgressBar *ilerleme() const { return m_ilerleme; }
     QLabel *kapanisEtiketi() const { return m_kapanisEtiketi; }
+    QLabel *cevrimdisiEtiketi() const { return m_cevrimdisiEtiketi; }
     RecordNavigator *navigator() const { return m_navigator; }
     QSystemTrayIcon *simge() const { return m_simge; }
 
@@ -49,6 +50,8 @@ private:
     void kapanisIlerledi(int kapanan, int toplam);
     // The closing sequence is over: the program ends.
     void panelBitti();
+    // Whether passes are judged offline, and how many wait for the database.
+    void cevrimdisiGoster();
 
     Panel &m_panel;
     bool m_ilkGosterim = true;
@@ -62,6 +65,7 @@ private:
     QPushButton *m_cikis;
     QProgressBar *m_ilerleme;
     QLabel *m_kapanisEtiketi;
+    QLabel *m_cevrimdisiEtiketi;
     QSystemTrayIcon *m_simge = nullptr;
 };
 

@@ -51,6 +51,8 @@ class tst_PanelHatalari : public QObject
         ini.setValue(QStringLiteral("ayarlar"), QStringLiteral("izinlises"), QStringLiteral("3"));
         ini.setValue(QStringLiteral("ayarlar"), QStringLiteral("izinsizses"), QStringLiteral("4"));
         ini.setValue(QStringLiteral("ayarlar"), QStringLiteral("gecissuresi"), QString::number(gecisSuresi));
+        // The refusals themselves: no deciding from the panel's copy meanwhile.
+        ini.setValue(QStringLiteral("ayarlar"), QStringLiteral("cevrimdisikarar"), QStringLiteral("0"));
         QVERIFY(ini.save());
     }
 

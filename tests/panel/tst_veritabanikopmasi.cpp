@@ -53,6 +53,8 @@ private Q_SLOTS:
         IniFile ini(klasor.filePath(QStringLiteral("Sorvani.ini")));
         ini.setValue(QStringLiteral("login"), QStringLiteral("server"), QStringLiteral("127.0.0.1"));
         ini.setValue(QStringLiteral("login"), QStringLiteral("port"), QString::number(sunucu.port()));
+        // Refused during the outage: no deciding from the panel's copy.
+        ini.setValue(QStringLiteral("ayarlar"), QStringLiteral("cevrimdisikarar"), QStringLiteral("0"));
         QVERIFY(ini.save());
 
         SystemClock clock;
