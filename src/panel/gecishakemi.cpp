@@ -355,13 +355,18 @@ void GecisHakemi::yargila(const Bekleyen &b)
         reddet({{b.gecis, kuyruk, kNedenVeritabani}});
         return;
     }
+    kararGonder(b.gecis, kuyruk);
+}
+
+void GecisHakemi::kararGonder(const GecisIstegi &gecis, const std::shared_ptr<KomutKuyrugu> &kuyruk)
+{
     if (kuyruk) {
-        if (const auto dusen = kuyruk->ekle(m_karar->izin, b.gecis.kartno, m_karar->isim))
-            LogaEkle({komutDustu(b.gecis.cihazno, *dusen)}, m_clock.now());
-        if (b.gecis.gecisNo != 0)
-            kuyruk->onayla(b.gecis.gecisNo);
+        if (const auto dusen = kuyruk->ekle(m_karar->izin, gecis.kartno, m_karar->isim))
+            LogaEkle({komutDustu(gecis.cihazno, *dusen)}, m_clock.now());
+        if (gecis.gecisNo != 0)
+            kuyruk->onayla(gecis.gecisNo);
     }
-    olay({b.gecis, true, m_karar->izin, m_karar->isim, {}});
+    olay({gecis, true, m_karar->izin, m_karar->isim, {}});
 }
 
 void GecisHakemi::yeniden(const Bekleyen &b)
@@ -758,13 +763,7 @@ void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
             yeniden(b);
         return;
     }
-    if (kuyruk) {
-        if (const auto dusen = kuyruk->ekle(m_karar->izin, b.gecis.kartno, m_karar->isim))
-            LogaEkle({komutDustu(b.gecis.cihazno, *dusen)}, m_clock.now());
-        if (b.gecis.gecisNo != 0)
-            kuyruk->onayla(b.gecis.gecisNo);
-    }
-    olay({b.gecis, true, m_karar->izin, m_karar->isim, {}});
+    kararGonder(b.gecis, kuyruk);
 }
 
 void GecisHakemi::kopyayiYenile()

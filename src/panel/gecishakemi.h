@@ -170,6 +170,9 @@ private:
     // pass after it.
     static std::deque<Bekleyen>::iterator kapidaReddet(std::deque<Bekleyen> &gecisler,
                                                        std::deque<Bekleyen>::iterator it);
+    // The verdict of a pass that is safe (recorded, or journaled) to its door, with the
+    // acknowledgement of a numbered one.
+    void kararGonder(const GecisIstegi &gecis, const std::shared_ptr<KomutKuyrugu> &kuyruk);
     // A numbered pass the database did not take goes back to the head of its queue.
     void yeniden(const Bekleyen &b);
     // The one place where a judged pass is let through to its records.
