@@ -47,6 +47,17 @@ QSqlDatabase connect(const ConnectionParams &params, const QString &connectionNa
     }
 }
 
+std::optional<Connected> connectFromSettings()
+{
+    std::optional<Ayarlar> ayarlar = readSettings();
+    if (!ayarlar)
+        return std::nullopt;
+    QSqlDatabase db = connect(ayarlar->login);
+    if (!db.isValid())
+        return std::nullopt;
+    return Connected{std::move(*ayarlar), db};
+}
+
 QString takeOption(QStringList &args, const QString &name, const QString &defaultValue)
 {
     const int i = args.indexOf(name);

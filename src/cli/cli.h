@@ -37,6 +37,14 @@ std::optional<Ayarlar> readSettings();
 // The connection of section `login`, opened under the given name; on failure prints
 // which server and what it answered, and returns an invalid database.
 QSqlDatabase connect(const ConnectionParams &params, const QString &connectionName = QStringLiteral("cli"));
+// The settings and the connection they name, as a command that works on the database
+// starts; nothing when either fails, with the reason printed.
+struct Connected
+{
+    Ayarlar settings;
+    QSqlDatabase db;
+};
+std::optional<Connected> connectFromSettings();
 
 // Value of "--name VALUE" in args (removed from args), or the default.
 QString takeOption(QStringList &args, const QString &name, const QString &defaultValue = {});

@@ -43,13 +43,11 @@ int judge(const char *name, const QStringList &arguments, bool explain)
         clock = std::make_unique<FixedClock>(when);
     }
 
-    const std::optional<Ayarlar> okunan = readSettings();
-    if (!okunan)
+    const std::optional<Connected> baglanti = connectFromSettings();
+    if (!baglanti)
         return 1;
-    const Ayarlar &ayarlar = *okunan;
-    QSqlDatabase db = connect(ayarlar.login);
-    if (!db.isValid())
-        return 1;
+    const Ayarlar &ayarlar = baglanti->settings;
+    QSqlDatabase db = baglanti->db;
 
     std::unique_ptr<SqlSession> session
         = panel ? std::make_unique<PanelSqlSession>(db, *clock) : std::make_unique<SqlSession>(db);

@@ -78,17 +78,16 @@ int runPdks(const QStringList &arguments)
         return 1;
     if (!aktar && !args.isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(args.first()));
-    const std::optional<Ayarlar> ayarlar = readSettings();
-    if (!ayarlar)
+    const std::optional<Connected> baglanti = connectFromSettings();
+    if (!baglanti)
         return 1;
-    QSqlDatabase db = connect(ayarlar->login);
-    if (!db.isValid())
-        return 1;
+    const Ayarlar &ayarlar = baglanti->settings;
+    QSqlDatabase db = baglanti->db;
     SqlSession sorvani(db);
     PdksBaglantisi pdks;
-    if (!pdks.baglan(ayarlar->pdks))
+    if (!pdks.baglan(ayarlar.pdks))
         return fail(QStringLiteral("%1 (%2)").arg(PdksBaglantisi::kBaglantiYok, pdks.hata()));
-    return aktar ? transfer(*period, *ayarlar, sorvani, pdks) : sync(sorvani, pdks);
+    return aktar ? transfer(*period, ayarlar, sorvani, pdks) : sync(sorvani, pdks);
 }
 
 } // namespace cli

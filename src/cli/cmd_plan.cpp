@@ -69,13 +69,11 @@ int runPlan(const QStringList &arguments)
                                    "(e.g. 1,1,1,1,1,2,), not \"%1\"")
                         .arg(week));
 
-    const std::optional<Ayarlar> okunan = readSettings();
-    if (!okunan)
+    const std::optional<Connected> baglanti = connectFromSettings();
+    if (!baglanti)
         return 1;
-    const Ayarlar &ayarlar = *okunan;
-    QSqlDatabase db = connect(ayarlar.login);
-    if (!db.isValid())
-        return 1;
+    const Ayarlar &ayarlar = baglanti->settings;
+    QSqlDatabase db = baglanti->db;
     SqlSession session(db);
     int sayi = 0;
     try {

@@ -69,21 +69,20 @@ int runReport(const QStringList &arguments)
     if (!args.isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(args.first()));
 
-    const std::optional<Ayarlar> ayarlar = readSettings();
-    if (!ayarlar)
+    const std::optional<Connected> baglanti = connectFromSettings();
+    if (!baglanti)
         return 1;
-    QSqlDatabase db = connect(ayarlar->login);
-    if (!db.isValid())
-        return 1;
+    const Ayarlar &ayarlar = baglanti->settings;
+    QSqlDatabase db = baglanti->db;
     SqlSession session(db);
     RaporTablosu tablo;
     try {
-        tablo = Rapor::hazirla(session, {ayarlar->engine.ekCikisSaat, ayarlar->kotaAsimi != 0}, istek);
+        tablo = Rapor::hazirla(session, {ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0}, istek);
     } catch (const DbError &e) {
-        return fail(QStringLiteral("%1: %2").arg(ayarlar->login.describe(), e.text()));
+        return fail(QStringLiteral("%1: %2").arg(ayarlar.login.describe(), e.text()));
     } catch (const DeductionsBusy &) {
         return fail(QStringLiteral("another deduction run is going on on %1; try again when it has ended")
-                        .arg(ayarlar->login.describe()));
+                        .arg(ayarlar.login.describe()));
     }
 
     if (outFile.isEmpty()) {
