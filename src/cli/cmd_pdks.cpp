@@ -82,8 +82,7 @@ int runPdks(const QStringList &arguments)
     if (!baglanti)
         return 1;
     const Ayarlar &ayarlar = baglanti->settings;
-    QSqlDatabase db = baglanti->db;
-    SqlSession sorvani(db);
+    SqlSession sorvani(baglanti->db);
     PdksBaglantisi pdks;
     if (!pdks.baglan(ayarlar.pdks))
         return fail(QStringLiteral("%1 (%2)").arg(PdksBaglantisi::kBaglantiYok, pdks.hata()));

@@ -73,8 +73,7 @@ int runPlan(const QStringList &arguments)
     if (!baglanti)
         return 1;
     const Ayarlar &ayarlar = baglanti->settings;
-    QSqlDatabase db = baglanti->db;
-    SqlSession session(db);
+    SqlSession session(baglanti->db);
     int sayi = 0;
     try {
         if (session.select(QStringLiteral("select id from grup where id=%1").arg(sql::quote(grup))).isEmpty())

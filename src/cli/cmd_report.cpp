@@ -73,8 +73,7 @@ int runReport(const QStringList &arguments)
     if (!baglanti)
         return 1;
     const Ayarlar &ayarlar = baglanti->settings;
-    QSqlDatabase db = baglanti->db;
-    SqlSession session(db);
+    SqlSession session(baglanti->db);
     RaporTablosu tablo;
     try {
         tablo = Rapor::hazirla(session, {ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0}, istek);

@@ -96,11 +96,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_sunucu.kur());
         QVERIFY2(m_sunucu.baslat(), qPrintable(m_sunucu.hataKaydi()));
-        {
-            SqlSession kurulum(Database::open(m_sunucu.parametreler({}), QStringLiteral("kurulum")));
-            kurulum.exec(QStringLiteral("CREATE DATABASE sorvani CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci"));
-        }
-        Database::close(QStringLiteral("kurulum"));
+        m_sunucu.veritabaniOlustur(QStringLiteral("sorvani"));
         m_s = std::make_unique<SqlSession>(
             Database::open(m_sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("test")));
         QVERIFY(Schema::create(s()));

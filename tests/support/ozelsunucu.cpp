@@ -2,6 +2,8 @@
 
 #include "database.h"
 #include "dberror.h"
+#include "sqlliteral.h"
+#include "sqlsession.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -114,4 +116,15 @@ QStringList OzelSunucu::argumanlar() const
     if (::getuid() == 0)
         a << QStringLiteral("--user=root");
     return a;
+}
+
+void OzelSunucu::veritabaniOlustur(const QString &veritabani)
+{
+    const QString ad = QStringLiteral("ozelsunucu-kurulum");
+    {
+        SqlSession kurulum(Database::open(parametreler({}), ad));
+        kurulum.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci")
+                         .arg(sql::identifier(veritabani)));
+    }
+    Database::close(ad);
 }

@@ -31,6 +31,9 @@ public:
     void coz();
 
     ConnectionParams parametreler(const QString &veritabani) const;
+    // Creates the system's database `veritabani` on the running server, with the
+    // system's character set and collation.
+    void veritabaniOlustur(const QString &veritabani);
 
 private:
     QStringList argumanlar() const;
