@@ -170,20 +170,23 @@ void SqlSession::exec(const QString &sql)
     }
 }
 
-void SqlSession::execAll(const QStringList &statements)
+SqlRows SqlSession::execAll(const QStringList &statements)
 {
     int failedAt = -1;
     int number = 0;
     QString text;
-    if (!runAll(statements, &failedAt, &number, &text))
+    SqlRows last;
+    if (!runAll(statements, &failedAt, &number, &text, &last))
         throw DbError(number, text, statements.at(failedAt));
+    return last;
 }
 
-bool SqlSession::runAll(const QStringList &statements, int *failedAt, int *errorNumber, QString *errorText)
+bool SqlSession::runAll(const QStringList &statements, int *failedAt, int *errorNumber, QString *errorText,
+                        SqlRows *last)
 {
     if (statements.size() == 1) {
         *failedAt = 0;
-        return run(statements.first(), nullptr, errorNumber, errorText);
+        return run(statements.first(), last, errorNumber, errorText);
     }
     // The driver connects with multiple statements allowed; the server stops at the
     // first failure, and each statement's result comes back in turn.
@@ -203,6 +206,8 @@ bool SqlSession::runAll(const QStringList &statements, int *failedAt, int *error
         if (!q.nextResult())
             return failed(i);
     }
+    if (last && q.isSelect())
+        *last = readRows(q);
     return true;
 }
 

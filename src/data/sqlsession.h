@@ -75,8 +75,8 @@ public:
     qint64 execAffected(const QString &sql);
     // Statements sent to the server in one round trip and run in order, as exec() runs
     // a script: the first failure stops the rest (DbError names the failed statement),
-    // what ran before stays.
-    virtual void execAll(const QStringList &statements);
+    // what ran before stays. Returns the rows of the last statement when it is a select.
+    virtual SqlRows execAll(const QStringList &statements);
 
     // A statement with "?" for `values`, prepared on the server once per session and
     // kept: what is read on every pass is then not parsed again. Throws DbError; a
@@ -88,8 +88,10 @@ protected:
     // Runs one statement; on failure fills error number and text and returns false.
     bool run(const QString &sql, SqlRows *rows, int *errorNumber, QString *errorText, qint64 *affected = nullptr);
     // Runs statements in one round trip; on failure gives the index of the failed one
-    // (the server runs none after it) with its error, and returns false.
-    bool runAll(const QStringList &statements, int *failedAt, int *errorNumber, QString *errorText);
+    // (the server runs none after it) with its error, and returns false. `last` gets
+    // the rows of the last statement when it is a select.
+    bool runAll(const QStringList &statements, int *failedAt, int *errorNumber, QString *errorText,
+                SqlRows *last = nullptr);
 
 private:
     QSqlDatabase m_db;

@@ -15,5 +15,10 @@ int DataSetHareketGorunumu::rowCount()
 
 void SqlHareketGorunumu::refresh()
 {
-    m_rows = m_session.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toInt();
+    m_rows = m_session.select(countSql()).value(0, 0).toInt();
+}
+
+QString SqlHareketGorunumu::countSql() const
+{
+    return QStringLiteral("select count(*) from hareketler");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class DataSet;
 class SqlSession;
 
@@ -13,6 +15,11 @@ public:
     // Reads the log again, staying on the current row. Throws DbError.
     virtual void refresh() = 0;
     virtual int rowCount() = 0;
+    // For a view that is only a count: the statement whose one value is the log's row
+    // count. It goes in the round trip of the writes before it, and its value comes
+    // back through counted() in place of a refresh(). Empty for a view that reads rows.
+    virtual QString countSql() const { return {}; }
+    virtual void counted(int rows) { Q_UNUSED(rows) }
 };
 
 // The view the main window shows: the data module's `harekettable`.
@@ -38,6 +45,8 @@ public:
     {}
     void refresh() override;
     int rowCount() override { return m_rows; }
+    QString countSql() const override;
+    void counted(int rows) override { m_rows = rows; }
 
 private:
     SqlSession &m_session;

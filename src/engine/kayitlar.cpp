@@ -8,14 +8,15 @@
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi, const QTime &saat,
                                    const QDate &tarih, const QString &kartno)
 {
     const QString isim = isimBul(kartno);
-    exec(hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim));
-    hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno);
+    const std::optional<int> sayi = yazVeSay({hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim)});
+    hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno, sayi);
     return isim;
 }
 
@@ -33,20 +34,31 @@ QString GecisKayitlari::HareketVeKayitYaz(const QStringList &oncekiler, int ciha
     statements << hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim);
     if (kayit)
         statements << girisCikisSql(*kayit);
+    std::optional<int> sayi;
     try {
-        m_o.session.execAll(statements);
+        sayi = yazVeSay(statements);
     } catch (const DbError &e) {
         // Only the record's failure comes after the movement row's verdict.
-        if (m_onBilgi)
-            m_onBilgi->yazildi(statements.join(QLatin1Char(';')));
         if (kayit && e.sql() == statements.last())
-            hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno);
+            hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno, std::nullopt);
         throw;
     }
-    if (m_onBilgi)
-        m_onBilgi->yazildi(statements.join(QLatin1Char(';')));
-    hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno);
+    hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno, sayi);
     return isim;
+}
+
+std::optional<int> GecisKayitlari::yazVeSay(const QStringList &statements)
+{
+    const QString sayim = m_o.form == ProgramForm::Yonetim && m_o.hareketler ? m_o.hareketler->countSql() : QString();
+    // What was read ahead of the tables written is stale whether or not the writes ran.
+    const auto eskidi = qScopeGuard([&] {
+        if (m_onBilgi)
+            m_onBilgi->yazildi(statements.join(QLatin1Char(';')));
+    });
+    const SqlRows sayi = m_o.session.execAll(sayim.isEmpty() ? statements : statements + QStringList{sayim});
+    if (sayim.isEmpty() || sayi.failed() || sayi.isEmpty())
+        return std::nullopt;
+    return sayi.value(0, 0).toInt();
 }
 
 QString GecisKayitlari::isimBul(const QString &kartno)
@@ -92,15 +104,16 @@ QString GecisKayitlari::girisCikisSql(const GirisCikisKaydi &k) const
            + values.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
-void GecisKayitlari::hareketSonrasi(int cihazno, int gecisdurum, int izin, const QString &isim, const QString &kartno)
+void GecisKayitlari::hareketSonrasi(int cihazno, int gecisdurum, int izin, const QString &isim, const QString &kartno,
+                                    std::optional<int> sayi)
 {
     if (m_o.form == ProgramForm::Yonetim) {
         if (m_o.hareketler) {
-            m_o.hareketler->refresh();
+            gorunumuYenile(sayi);
             if (m_o.hareketler->rowCount() > m_o.hareketSilLimit) {
                 // LIMIT takes a bare number; this one comes from the settings as an int.
-                exec(QStringLiteral("delete from hareketler order by id limit %1").arg(qMax(0, m_o.hareketSilSayi)));
-                m_o.hareketler->refresh();
+                gorunumuYenile(yazVeSay(
+                    {QStringLiteral("delete from hareketler order by id limit %1").arg(qMax(0, m_o.hareketSilSayi))}));
             }
         }
         if (m_o.alici)
@@ -108,6 +121,14 @@ void GecisKayitlari::hareketSonrasi(int cihazno, int gecisdurum, int izin, const
     } else if (m_o.alici) {
         m_o.alici->cihazagonder(cihazno, izin, isim, kartno);
     }
+}
+
+void GecisKayitlari::gorunumuYenile(std::optional<int> sayi)
+{
+    if (sayi)
+        m_o.hareketler->counted(*sayi);
+    else
+        m_o.hareketler->refresh();
 }
 
 KapiBilgisi GecisKayitlari::KapiBul(int cihazno)

@@ -76,8 +76,14 @@ private:
     QString hareketSql(int cihazno, int gecisdurum, int durummesaj, int kapi, const QTime &saat, const QDate &tarih,
                        const QString &kartno, const QString &isim) const;
     QString girisCikisSql(const GirisCikisKaydi &kayit) const;
-    // After the movement-log row: the live view and its trimming, then the verdict.
-    void hareketSonrasi(int cihazno, int gecisdurum, int izin, const QString &isim, const QString &kartno);
+    // Writes in one round trip; a live view that is only a count is counted in the same
+    // trip, and its count returned.
+    std::optional<int> yazVeSay(const QStringList &statements);
+    // After the movement-log row: the live view (given its count, or refreshed) and its
+    // trimming, then the verdict.
+    void hareketSonrasi(int cihazno, int gecisdurum, int izin, const QString &isim, const QString &kartno,
+                        std::optional<int> sayi);
+    void gorunumuYenile(std::optional<int> sayi);
 
     const GecisOrtami &m_o;
     OnBilgi *m_onBilgi;

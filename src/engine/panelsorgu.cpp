@@ -54,19 +54,23 @@ void PanelSqlSession::exec(const QString &sql)
     }
 }
 
-void PanelSqlSession::execAll(const QStringList &statements)
+SqlRows PanelSqlSession::execAll(const QStringList &statements)
 {
     QStringList rest = statements;
     while (!rest.isEmpty()) {
         int failedAt = -1;
         int number = 0;
         QString text;
-        if (runAll(rest, &failedAt, &number, &text))
-            return;
+        SqlRows last;
+        if (runAll(rest, &failedAt, &number, &text, &last))
+            return last;
         ++m_hatalar;
         HataKaydet(rest.at(failedAt), number, m_clock.now());
+        if (failedAt == rest.size() - 1)
+            return SqlRows::failedResult(number, text, rest.at(failedAt));
         rest = rest.mid(failedAt + 1);
     }
+    return {};
 }
 
 void HataKaydet(const QString &sql, int code, const QDateTime &at)

@@ -23,7 +23,7 @@ public:
     void exec(const QString &sql) override;
     // Statements in one round trip, each run as SorguCalistir runs one: a failed one
     // is logged and the rest still run.
-    void execAll(const QStringList &statements) override;
+    SqlRows execAll(const QStringList &statements) override;
 
     // Statements that failed (and were logged) since the count was last cleared.
     int hatalar() const { return m_hatalar; }

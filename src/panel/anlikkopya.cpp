@@ -329,8 +329,17 @@ void KopyaSqlSession::exec(const QString &sql)
     SqlSession::exec(sqliteMetni(sql));
 }
 
-void KopyaSqlSession::execAll(const QStringList &statements)
+SqlRows KopyaSqlSession::execAll(const QStringList &statements)
 {
-    for (const QString &s : statements)
-        SqlSession::exec(sqliteMetni(s));
+    // SQLite takes one statement at a time.
+    SqlRows last;
+    for (const QString &s : statements) {
+        const QString yerel = sqliteMetni(s);
+        last = {};
+        int number = 0;
+        QString text;
+        if (!run(yerel, &last, &number, &text))
+            throw DbError(number, text, yerel);
+    }
+    return last;
 }

@@ -33,7 +33,7 @@ public:
 
     SqlRows select(const QString &sql) override;
     void exec(const QString &sql) override;
-    void execAll(const QStringList &statements) override;
+    SqlRows execAll(const QStringList &statements) override;
 };
 
 // The statement in SQLite's terms (see KopyaSqlSession).

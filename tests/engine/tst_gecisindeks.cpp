@@ -22,10 +22,10 @@ public:
         execs << sql;
         SqlSession::exec(sql);
     }
-    void execAll(const QStringList &statements) override
+    SqlRows execAll(const QStringList &statements) override
     {
         execs << statements;
-        SqlSession::execAll(statements);
+        return SqlSession::execAll(statements);
     }
     QStringList selects;
     QStringList execs;

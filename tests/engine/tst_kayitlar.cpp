@@ -69,20 +69,26 @@ private Q_SLOTS:
     }
 
     // The log is trimmed once the refreshed view holds more than the limit: the pass
-    // that brings it to 501 rows leaves 401, the oldest gone.
+    // that brings it to 501 rows leaves 401, the oldest gone. A counted view is counted
+    // with the writes; the count must still see the row just written.
     void trimming_data()
     {
         QTest::addColumn<bool>("dataSet");
+        QTest::addColumn<bool>("withRecord");
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("after");
-        QTest::newRow("counted, 499 to 500") << false << 499 << 500;
-        QTest::newRow("counted, 500 to 501 leaves 401") << false << 500 << 401;
-        QTest::newRow("live view, 499 to 500") << true << 499 << 500;
-        QTest::newRow("live view, 500 to 501 leaves 401") << true << 500 << 401;
+        QTest::newRow("counted, 499 to 500") << false << false << 499 << 500;
+        QTest::newRow("counted, 500 to 501 leaves 401") << false << false << 500 << 401;
+        QTest::newRow("counted with a record, 499 to 500") << false << true << 499 << 500;
+        QTest::newRow("counted with a record, 500 to 501 leaves 401") << false << true << 500 << 401;
+        QTest::newRow("live view, 499 to 500") << true << false << 499 << 500;
+        QTest::newRow("live view, 500 to 501 leaves 401") << true << false << 500 << 401;
+        QTest::newRow("live view with a record, 500 to 501 leaves 401") << true << true << 500 << 401;
     }
     void trimming()
     {
         QFETCH(bool, dataSet);
+        QFETCH(bool, withRecord);
         QFETCH(int, before);
         QFETCH(int, after);
         fillMovementLog(before);
@@ -93,7 +99,17 @@ private Q_SLOTS:
         SqlHareketGorunumu counted(s());
         HareketGorunumu *view = dataSet ? static_cast<HareketGorunumu *>(&live) : &counted;
         const GecisOrtami o = ortam(ProgramForm::Yonetim, view);
-        GecisKayitlari(o).HareketYaz(1, 1, 1, 7, 1, QTime(14, 5, 9), QDate(2009, 6, 5), QStringLiteral("00001"));
+        if (withRecord) {
+            GirisCikisKaydi k;
+            k.kartno = QStringLiteral("00001");
+            k.tarih = QDate(2009, 6, 5);
+            GecisKayitlari(o).HareketVeKayitYaz({}, 1, 1, 1, 7, 1, QTime(14, 5, 9), QDate(2009, 6, 5),
+                                                QStringLiteral("00001"), k);
+            QCOMPARE(count(QStringLiteral("personel_giriscikis")), 1);
+        } else {
+            GecisKayitlari(o).HareketYaz(1, 1, 1, 7, 1, QTime(14, 5, 9), QDate(2009, 6, 5), QStringLiteral("00001"));
+        }
+        QCOMPARE(m_alici.kararlar.size(), 1);
         QCOMPARE(count(QStringLiteral("hareketler")), after);
         QCOMPARE(view->rowCount(), after);
         const int oldest = s().select(QStringLiteral("select min(id) from hareketler")).value(0, 0).toInt();
