@@ -64,6 +64,26 @@ SqlStatement OnBilgi::sql(const Girdi &g)
                      + QLatin1Char(')');
         st.values << tarih << cihaz;
     }
+    // At an entry terminal, also the rules of the day type of the person's plan today
+    // (the first plan row, as the lookup takes it), so that an entry needs no second
+    // read: G gives that day type, W, M and O its rules as kurallarSql reads them.
+    const QString girisTerminali = QStringLiteral("exists (select 1 from kapilar where giris_cihaz_id=?)");
+    const QString gun = QStringLiteral("(select gun_id from plan where grup_id=(select ifnull(hesap_kod, 0) from "
+                                       "personel_kartlari where kartno=?) and tarih=? limit 1)");
+    parts << parca("G", {gun}, QStringLiteral("from dual where ") + girisTerminali);
+    st.values << kart << tarih << cihaz;
+    parts << parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
+                   QStringLiteral("from gun_detay where gun_id=%1 and basla<=? and bitis>=? and %2")
+                       .arg(gun, girisTerminali));
+    st.values << kart << tarih << g.saat << g.saat << cihaz;
+    parts << parca("M", {"id", "basla", "bitis"},
+                   QStringLiteral("from mola where gun_id=%1 and %2").arg(gun, girisTerminali));
+    st.values << kart << tarih << cihaz;
+    parts << parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
+                   QStringLiteral("from ozel_plan where personel_id=(select id from personel_kartlari where kartno=?) "
+                                  "and basla<=? and bitis>=? and tarih=? and %1")
+                       .arg(girisTerminali));
+    st.values << kart << g.saat << g.saat << tarih << cihaz;
     st.text = parts.join(QLatin1String(" union all "));
     return st;
 }
@@ -115,6 +135,9 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
                 plan.append({r[8]});
         }
         o.ekle(GecisSql::plan(grup, g.tarih), QStringLiteral("plan"), {"gun_id"}, plan);
+        const QVector<QVariantList> gun = byTag.value(u'G');
+        if (!gun.isEmpty() && !gun[0][0].isNull())
+            o.kurallariEkle(byTag, gun[0][0].toInt(), o.m_personel, g.tarih, g.saat);
     }
 
     // Doors, and who is inside the door of this entry terminal.
@@ -133,9 +156,17 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
 
 void OnBilgi::kurallariOku(SqlSession &session, int gun, int personel, const QString &tarih, const QString &saat)
 {
-    QMap<QChar, QVector<QVariantList>> byTag;
-    if (!parcalariOku(session, kurallarSql(gun, personel, tarih, saat), &byTag))
+    if (m_cevaplar.contains(GecisSql::pencere(gun, saat)) && m_cevaplar.contains(GecisSql::mola(gun))
+        && m_cevaplar.contains(GecisSql::ozel(personel, saat, tarih)))
         return;
+    QMap<QChar, QVector<QVariantList>> byTag;
+    if (parcalariOku(session, kurallarSql(gun, personel, tarih, saat), &byTag))
+        kurallariEkle(byTag, gun, personel, tarih, saat);
+}
+
+void OnBilgi::kurallariEkle(const QMap<QChar, QVector<QVariantList>> &byTag, int gun, int personel,
+                            const QString &tarih, const QString &saat)
+{
     ekle(GecisSql::pencere(gun, saat), QStringLiteral("gun_detay"),
          {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"}, sutunlar(byTag.value(u'W'), 0, 7));
     // "order by basla": ties in the order of the key, which holds the id last.

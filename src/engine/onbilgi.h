@@ -8,11 +8,11 @@
 
 #include <optional>
 
-// What one pass reads, read in two round trips instead of a dozen: first the person
-// with group, plan and visits of today, the doors and the door's newest entry; then,
-// for an entry that gets that far, the window, the breaks and the personal exception.
-// Each answer is kept under the exact text of the
-// statement it answers, so a lookup that asks anything else (a plan other than the
+// What one pass reads, read in one round trip instead of a dozen: the person with
+// group, plan and visits of today, the doors and the door's newest entry, and at an
+// entry terminal the window, the breaks and the personal exception of the person's
+// day type today. Each answer is kept under the exact text of the statement it
+// answers, so a lookup that asks anything else (a plan other than the
 // one assumed, say) goes to the server as usual. A write drops what was read from
 // the table written. Lives for one pass.
 class OnBilgi
@@ -33,7 +33,8 @@ public:
     static OnBilgi oku(SqlSession &session, const Girdi &girdi);
     // The one statement that reads it.
     static SqlStatement sql(const Girdi &girdi);
-    // Reads the windows and breaks of day type `gun` and the person's exception at `saat`.
+    // Reads the windows and breaks of day type `gun` and the person's exception at
+    // `saat`, unless the first read has them.
     void kurallariOku(SqlSession &session, int gun, int personel, const QString &tarih, const QString &saat);
     static SqlStatement kurallarSql(int gun, int personel, const QString &tarih, const QString &saat);
 
@@ -54,6 +55,8 @@ public:
 
 private:
     static bool parcalariOku(SqlSession &session, const SqlStatement &sql, QMap<QChar, QVector<QVariantList>> *byTag);
+    void kurallariEkle(const QMap<QChar, QVector<QVariantList>> &byTag, int gun, int personel, const QString &tarih,
+                       const QString &saat);
     void ekle(const QString &sql, const QString &tablo, const QStringList &columns, const QVector<QVariantList> &rows);
 
     struct Cevap
