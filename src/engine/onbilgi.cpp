@@ -31,6 +31,27 @@ QVector<QVariantList> sutunlar(const QVector<QVariantList> &rows, int from, int 
     return out;
 }
 
+// The rows of day type `gun` (its id in column `gunSutunu`), their first `count`
+// columns, in the order of the day type's key: the times in columns `sira`, then the
+// id, as the server reads them through that key.
+QVector<QVariantList> gununSatirlari(const QVector<QVariantList> &rows, int gun, int gunSutunu, int count,
+                                     std::initializer_list<int> sira)
+{
+    QVector<QVariantList> out;
+    for (const QVariantList &r : rows) {
+        if (r[gunSutunu].toInt() == gun)
+            out.append(r.mid(0, count));
+    }
+    std::stable_sort(out.begin(), out.end(), [sira](const QVariantList &a, const QVariantList &b) {
+        for (const int c : sira) {
+            if (const int sa = saniye(a[c]), sb = saniye(b[c]); sa != sb)
+                return sa < sb;
+        }
+        return a[0].toLongLong() < b[0].toLongLong();
+    });
+    return out;
+}
+
 } // namespace
 
 SqlStatement OnBilgi::sql(const Girdi &g)
@@ -64,26 +85,23 @@ SqlStatement OnBilgi::sql(const Girdi &g)
                      + QLatin1Char(')');
         st.values << tarih << cihaz;
     }
-    // At an entry terminal, also the rules of the day type of the person's plan today
-    // (the first plan row, as the lookup takes it), so that an entry needs no second
-    // read: G gives that day type, W, M and O its rules as kurallarSql reads them.
-    const QString girisTerminali = QStringLiteral("exists (select 1 from kapilar where giris_cihaz_id=?)");
-    const QString gun = QStringLiteral("(select gun_id from plan where grup_id=(select ifnull(hesap_kod, 0) from "
-                                       "personel_kartlari where kartno=?) and tarih=? limit 1)");
-    parts << parca("G", {gun}, QStringLiteral("from dual where ") + girisTerminali);
-    st.values << kart << tarih << cihaz;
-    parts << parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
-                   QStringLiteral("from gun_detay where gun_id=%1 and basla<=? and bitis>=? and %2")
-                       .arg(gun, girisTerminali));
-    st.values << kart << tarih << g.saat << g.saat << cihaz;
-    parts << parca("M", {"id", "basla", "bitis"},
-                   QStringLiteral("from mola where gun_id=%1 and %2").arg(gun, girisTerminali));
-    st.values << kart << tarih << cihaz;
-    parts << parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
-                   QStringLiteral("from ozel_plan where personel_id=(select id from personel_kartlari where kartno=?) "
-                                  "and basla<=? and bitis>=? and tarih=? and %1")
-                       .arg(girisTerminali));
-    st.values << kart << g.saat << g.saat << tarih << cihaz;
+    // The rules of the day type of the person's plan today too, so that an entry needs
+    // no second read (an exit does not use them): W, M and O as kurallarSql reads them,
+    // for every plan row; the first one's day type is the one taken.
+    const QString planGunu = QStringLiteral("from personel_kartlari p join plan pl on pl.grup_id=ifnull(p.hesap_kod, 0) "
+                                            "and pl.tarih=? ");
+    parts << parca("W", {"w.id", "w.gun_id", "w.tip", "w.basla", "w.bitis", "w.sure", "w.giris_sayisi"},
+                   planGunu
+                       + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and w.basla<=? and w.bitis>=? "
+                                        "where p.kartno=?"));
+    st.values << tarih << g.saat << g.saat << kart;
+    parts << parca("M", {"m.id", "m.basla", "m.bitis", "m.gun_id"},
+                   planGunu + QStringLiteral("join mola m on m.gun_id=pl.gun_id where p.kartno=?"));
+    st.values << tarih << kart;
+    parts << parca("O", {"o.id", "o.personel_id", "o.tip", "o.basla", "o.bitis", "o.sure", "o.giris_sayisi", "o.tarih"},
+                   QStringLiteral("from personel_kartlari p join ozel_plan o on o.personel_id=p.id and o.basla<=? and "
+                                  "o.bitis>=? and o.tarih=? where p.kartno=?"));
+    st.values << g.saat << g.saat << tarih << kart;
     st.text = parts.join(QLatin1String(" union all "));
     return st;
 }
@@ -94,7 +112,7 @@ SqlStatement OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, c
     st.text = QStringList{
         parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
               QStringLiteral("from gun_detay where (gun_id=?) AND (basla<=?) AND (bitis>=?)")),
-        parca("M", {"id", "basla", "bitis"}, QStringLiteral("from mola where gun_id=?")),
+        parca("M", {"id", "basla", "bitis", "gun_id"}, QStringLiteral("from mola where gun_id=?")),
         parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
               QStringLiteral("from ozel_plan where (personel_id=?) AND (basla<=?) AND (bitis>=?) AND (tarih=?)")),
     }
@@ -135,9 +153,8 @@ OnBilgi OnBilgi::oku(SqlSession &session, const Girdi &g)
                 plan.append({r[8]});
         }
         o.ekle(GecisSql::plan(grup, g.tarih), QStringLiteral("plan"), {"gun_id"}, plan);
-        const QVector<QVariantList> gun = byTag.value(u'G');
-        if (!gun.isEmpty() && !gun[0][0].isNull())
-            o.kurallariEkle(byTag, gun[0][0].toInt(), o.m_personel, g.tarih, g.saat);
+        if (!plan.isEmpty())
+            o.kurallariEkle(byTag, plan[0][0].toInt(), o.m_personel, g.tarih, g.saat);
     }
 
     // Doors, and who is inside the door of this entry terminal.
@@ -168,13 +185,9 @@ void OnBilgi::kurallariEkle(const QMap<QChar, QVector<QVariantList>> &byTag, int
                             const QString &tarih, const QString &saat)
 {
     ekle(GecisSql::pencere(gun, saat), QStringLiteral("gun_detay"),
-         {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"}, sutunlar(byTag.value(u'W'), 0, 7));
+         {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"}, gununSatirlari(byTag.value(u'W'), gun, 1, 7, {3, 4}));
     // "order by basla": ties in the order of the key, which holds the id last.
-    QVector<QVariantList> molalar = sutunlar(byTag.value(u'M'), 0, 3);
-    std::stable_sort(molalar.begin(), molalar.end(), [](const QVariantList &a, const QVariantList &b) {
-        const int sa = saniye(a[1]), sb = saniye(b[1]);
-        return sa != sb ? sa < sb : a[0].toLongLong() < b[0].toLongLong();
-    });
+    const QVector<QVariantList> molalar = gununSatirlari(byTag.value(u'M'), gun, 3, 3, {1});
     ekle(GecisSql::mola(gun), QStringLiteral("mola"), {"id", "basla", "bitis"}, molalar);
     ekle(GecisSql::ozel(personel, saat, tarih), QStringLiteral("ozel_plan"),
          {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},

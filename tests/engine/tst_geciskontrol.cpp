@@ -186,6 +186,18 @@ private Q_SLOTS:
             {"a personal exception replaces the window",
              {pencere(1, "10:00", "12:00", "00:00", 1), ziyaret("10:05", "10:10"), ozel(1, "11:00", "12:00", "00:00", 1)},
              "", "00001", 1, t1130, 1, 7, 1, {"1|00001|11:30|00:00|1|1|0|0|0|7"}},
+            // Windows that overlap (the rules window warns of it): the one first by its
+            // start holds; two plan rows for a group's day: the first by day type holds.
+            {"overlapping windows, the earlier start holds",
+             {pencere(1, "11:00", "12:00", "00:00", 0), pencere(1, "10:00", "12:00", "00:00", 5)}, "", "00001", 1,
+             t1130, 1, 7, 1, {"1|00001|11:30|00:00|1|1|0|0|0|7"}},
+            {"two plans for the group today, the first day type holds",
+             {"insert into gun (id, aciklama) values (2, 'Kapalı')",
+              "insert into plan (grup_id, tarih, gun_id) values (1, '2009-06-05', 2)",
+              "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values (2, 1, '10:00', '12:00', "
+              "'00:00', 0)",
+              "insert into mola (gun_id, basla, bitis) values (2, '11:00', '12:00')"},
+             "", "00001", 1, t1130, 1, 3, 1, {"1|00001|11:30|00:00|1|1|0|0|0|3"}},
             {"no plan for the group today", {pencere(1, "10:00", "12:00", "00:00", 5)}, "", "00003", 1, t1130, 2, 4, 1,
              {"3|00003|11:30|00:00|0|1|0|0|0|4"}},
             {"the person's group does not exist", {pencere(1, "10:00", "12:00", "00:00", 5)}, "", "00002", 1, t1130, 2,
