@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -52,14 +53,14 @@ QVector<QVariantList> gununSatirlari(const QVector<QVariantList> &rows, int gun,
     return out;
 }
 
-} // namespace
-
-SqlStatement OnBilgi::sql(const Girdi &g)
+// The read ahead: parts P, B, C and J with the person, the doors and today's visits;
+// W, M and O with the rules of the day types of the person's plan today, so that an
+// entry needs no second read (an exit does not use them; the first plan row's day
+// type is the one taken); A when the card was cut; K with the door's newest entry.
+QString okumaMetni(bool tamKartAyri, bool kapiKontrol)
 {
-    const QString kart = g.kart;
-    const QString tarih = g.tarih;
-    const QString cihaz = QString::number(g.cihazno);
-    SqlStatement st;
+    const QString planGunu
+        = QStringLiteral("from personel_kartlari p join plan pl on pl.grup_id=ifnull(p.hesap_kod, 0) and pl.tarih=? ");
     QStringList parts = {
         parca("P", {"p.id", "p.kartno", "p.hesap_kod", "p.adi", "p.soyadi", "g.id", "g.aciklama", "pl.id", "pl.gun_id"},
               QStringLiteral("from personel_kartlari p left join grup g on g.id=ifnull(p.hesap_kod, 0) left join plan "
@@ -71,38 +72,44 @@ SqlStatement OnBilgi::sql(const Girdi &g)
                "v.ellecikis"},
               QStringLiteral("from personel_kartlari p join personel_giriscikis v on v.personel_id=p.id and "
                              "v.tarih=? and v.giris_izin=1 where p.kartno=?")),
+        parca("W", {"w.id", "w.gun_id", "w.tip", "w.basla", "w.bitis", "w.sure", "w.giris_sayisi"},
+              planGunu
+                  + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and w.basla<=? and w.bitis>=? "
+                                   "where p.kartno=?")),
+        parca("M", {"m.id", "m.basla", "m.bitis", "m.gun_id"},
+              planGunu + QStringLiteral("join mola m on m.gun_id=pl.gun_id where p.kartno=?")),
+        parca("O", {"o.id", "o.personel_id", "o.tip", "o.basla", "o.bitis", "o.sure", "o.giris_sayisi", "o.tarih"},
+              QStringLiteral("from personel_kartlari p join ozel_plan o on o.personel_id=p.id and o.basla<=? and "
+                             "o.bitis>=? and o.tarih=? where p.kartno=?")),
     };
-    st.values = {tarih, kart, cihaz, cihaz, tarih, kart};
-    if (g.tamKart != g.kart) {
+    if (tamKartAyri)
         parts << parca("A", {"id", "kartno"}, QStringLiteral("from personel_kartlari where kartno=?"));
-        st.values << g.tamKart;
-    }
-    if (g.kapiKontrol) {
+    if (kapiKontrol)
         parts << QLatin1Char('(')
                      + parca("K", {"s.kapi", "s.id", "s.cikisvarmi"},
                              QStringLiteral("from kapilar k join personel_giriscikis s on s.kapi=k.id and s.tarih=? "
                                             "and s.giris_izin=1 where k.giris_cihaz_id=? order by s.id desc limit 1"))
                      + QLatin1Char(')');
-        st.values << tarih << cihaz;
-    }
-    // The rules of the day type of the person's plan today too, so that an entry needs
-    // no second read (an exit does not use them): W, M and O as kurallarSql reads them,
-    // for every plan row; the first one's day type is the one taken.
-    const QString planGunu = QStringLiteral("from personel_kartlari p join plan pl on pl.grup_id=ifnull(p.hesap_kod, 0) "
-                                            "and pl.tarih=? ");
-    parts << parca("W", {"w.id", "w.gun_id", "w.tip", "w.basla", "w.bitis", "w.sure", "w.giris_sayisi"},
-                   planGunu
-                       + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and w.basla<=? and w.bitis>=? "
-                                        "where p.kartno=?"));
-    st.values << tarih << g.saat << g.saat << kart;
-    parts << parca("M", {"m.id", "m.basla", "m.bitis", "m.gun_id"},
-                   planGunu + QStringLiteral("join mola m on m.gun_id=pl.gun_id where p.kartno=?"));
-    st.values << tarih << kart;
-    parts << parca("O", {"o.id", "o.personel_id", "o.tip", "o.basla", "o.bitis", "o.sure", "o.giris_sayisi", "o.tarih"},
-                   QStringLiteral("from personel_kartlari p join ozel_plan o on o.personel_id=p.id and o.basla<=? and "
-                                  "o.bitis>=? and o.tarih=? where p.kartno=?"));
-    st.values << g.saat << g.saat << tarih << kart;
-    st.text = parts.join(QLatin1String(" union all "));
+    return parts.join(QLatin1String(" union all "));
+}
+
+} // namespace
+
+SqlStatement OnBilgi::sql(const Girdi &g)
+{
+    // The text is the same for every pass but for two parts, built once.
+    static const std::array<QString, 4> metinler
+        = {okumaMetni(false, false), okumaMetni(false, true), okumaMetni(true, false), okumaMetni(true, true)};
+    const bool tamKartAyri = g.tamKart != g.kart;
+    const QString cihaz = QString::number(g.cihazno);
+    SqlStatement st;
+    st.text = metinler[(tamKartAyri ? 2 : 0) + (g.kapiKontrol ? 1 : 0)];
+    st.values = {g.tarih, g.kart, cihaz,   cihaz,  g.tarih, g.kart, g.tarih, g.saat,
+                 g.saat,  g.kart, g.tarih, g.kart, g.saat,  g.saat, g.tarih, g.kart};
+    if (tamKartAyri)
+        st.values << g.tamKart;
+    if (g.kapiKontrol)
+        st.values << g.tarih << cihaz;
     return st;
 }
 
@@ -185,7 +192,8 @@ void OnBilgi::kurallariEkle(const QMap<QChar, QVector<QVariantList>> &byTag, int
                             const QString &tarih, const QString &saat)
 {
     ekle(GecisSql::pencere(gun, saat), QStringLiteral("gun_detay"),
-         {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"}, gununSatirlari(byTag.value(u'W'), gun, 1, 7, {3, 4}));
+         {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
+         gununSatirlari(byTag.value(u'W'), gun, 1, 7, {3, 4}));
     // "order by basla": ties in the order of the key, which holds the id last.
     const QVector<QVariantList> molalar = gununSatirlari(byTag.value(u'M'), gun, 3, 3, {1});
     ekle(GecisSql::mola(gun), QStringLiteral("mola"), {"id", "basla", "bitis"}, molalar);
@@ -230,8 +238,13 @@ const QVector<QVariantList> *OnBilgi::ziyaretler(int personel, const QString &ta
 
 void OnBilgi::yazildi(const QString &sql)
 {
+    // Each table named once: the answers share a handful of tables.
+    QHash<QString, bool> yazilan;
     for (auto it = m_cevaplar.begin(); it != m_cevaplar.end();) {
-        if (sql.contains(it->tablo, Qt::CaseInsensitive))
+        auto y = yazilan.find(it->tablo);
+        if (y == yazilan.end())
+            y = yazilan.insert(it->tablo, sql.contains(it->tablo, Qt::CaseInsensitive));
+        if (*y)
             it = m_cevaplar.erase(it);
         else
             ++it;
