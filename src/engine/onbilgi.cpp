@@ -238,12 +238,13 @@ const QVector<QVariantList> *OnBilgi::ziyaretler(int personel, const QString &ta
 
 void OnBilgi::yazildi(const QString &sql)
 {
-    // Each table named once: the answers share a handful of tables.
+    // Each table looked for once: the answers share a handful of tables.
+    const QString metin = sql.toLower();
     QHash<QString, bool> yazilan;
     for (auto it = m_cevaplar.begin(); it != m_cevaplar.end();) {
         auto y = yazilan.find(it->tablo);
         if (y == yazilan.end())
-            y = yazilan.insert(it->tablo, sql.contains(it->tablo, Qt::CaseInsensitive));
+            y = yazilan.insert(it->tablo, metin.contains(it->tablo.toLower()));
         if (*y)
             it = m_cevaplar.erase(it);
         else
