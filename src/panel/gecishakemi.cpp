@@ -793,6 +793,7 @@ void GecisHakemi::arkaCalis()
         Database::close(ad);
     };
     std::optional<Saat::time_point> sonYenileme;
+    TelafiDenemesi deneme;
     for (;;) {
         bool yenile = false;
         {
@@ -833,7 +834,14 @@ void GecisHakemi::arkaCalis()
             // In order, each entry gone from the journal only once its records are committed.
             int yazilan = 0;
             while (const std::optional<GecisGunlugu::Kayit> k = gunluk.ilk()) {
-                TelafiYaz(*s, *k, m_ayar.motor);
+                try {
+                    TelafiYaz(*s, *k, m_ayar.motor);
+                } catch (const DbError &e) {
+                    if (!deneme.birak(k->sira, e))
+                        throw;
+                    HataKaydet(e.sql(), e.number(), m_clock.now());
+                    LogaEkle({YazilamadiBolumu(*k, e)}, m_clock.now());
+                }
                 gunluk.sil(k->sira);
                 m_gunlukSayisi = gunluk.sayi();
                 ++yazilan;

@@ -114,3 +114,32 @@ TelafiSonucu TelafiYaz(SqlSession &s, const GecisGunlugu::Kayit &k, const Engine
     }
     return TelafiSonucu::Yazildi;
 }
+
+bool TelafiDenemesi::birak(qint64 sira, const DbError &e)
+{
+    constexpr int kKilitlenme = 1213; // deadlock: the transaction was rolled back, and may pass next time
+    if (e.isLostOrTimedOut() || e.number() == kKilitlenme)
+        return false;
+    m_kez = sira == m_sira ? m_kez + 1 : 1;
+    m_sira = sira;
+    return m_kez >= kDeneme;
+}
+
+QList<std::pair<QString, QString>> YazilamadiBolumu(const GecisGunlugu::Kayit &k, const DbError &e)
+{
+    QList<std::pair<QString, QString>> b{
+        {QStringLiteral("Durum"), QStringLiteral("Çevrimdışı geçiş veritabanına yazılamadı, günlükten çıkarıldı")},
+        {QStringLiteral("Cihaz"), QString::number(k.cihazno)},
+        {QStringLiteral("Kart"), k.kartno},
+        {QStringLiteral("Zaman"), k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
+        {QStringLiteral("Tur"),
+         k.tur == GecisGunlugu::Tur::KapiAcilmadi ? QStringLiteral("Kapı açılmadı") : QStringLiteral("Geçiş")},
+        {QStringLiteral("Karar"), k.izin == 1 ? QStringLiteral("izin verildi") : QStringLiteral("izin verilmedi")},
+        {QStringLiteral("Anahtar"), k.anahtar},
+    };
+    if (k.gecisNo != 0)
+        b.append({QStringLiteral("GecisNo"), QString::number(k.gecisNo)});
+    b.append({QStringLiteral("HataKodu"), QString::number(e.number())});
+    b.append({QStringLiteral("Hata"), e.text()});
+    return b;
+}

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -336,6 +337,38 @@ private Q_SLOTS:
         QCOMPARE(s().select(QStringLiteral("select gecisdurum, durummesaj from hareketler")).rows(),
                  (QVector<QVariantList>{{2, 12}}));
         QCOMPARE(sayi(QStringLiteral("select count(*) from personel_giriscikis where giris_izin=1")), 0);
+    }
+
+    // An entry that the server refuses is tried a few times, then set aside whole into
+    // "Log.ini": the entries after it are written, and the journal empties.
+    void reddedilenKayitBirakilir()
+    {
+        s().execAll({QStringLiteral("create trigger bozuk_kart before insert on hareketler for each row if "
+                                    "new.kartno = '66666' then signal sqlstate '45000' set message_text = 'bozuk "
+                                    "kart'; end if")});
+        const auto tetikSil = qScopeGuard([this] { s().exec(QStringLiteral("drop trigger if exists bozuk_kart")); });
+        {
+            GecisGunlugu gunluk(dosya("gecisgunlugu.sqlite"), QStringLiteral("test-gunluk"));
+            for (const char *kart : {"00504", "66666", "00504"}) {
+                GecisGunlugu::Kayit k;
+                k.varis = QDateTime(QDate::currentDate(), QTime(10, 15, 30));
+                k.kartno = QString::fromLatin1(kart);
+                k.cihazno = 1;
+                k.izin = 1;
+                QVERIFY(gunluk.ekle(k));
+            }
+        }
+        std::unique_ptr<Panel> p;
+        std::map<int, SahteCihaz *> cihazlar;
+        panel(p, cihazlar);
+        QTRY_COMPARE_WITH_TIMEOUT(sayi(QStringLiteral("select count(*) from cevrimdisi_gecisler")), 2, 15000);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where kartno='00504'")), 2);
+        QTRY_COMPARE(p->hakem()->gunlukteBekleyen(), 0);
+        const QString log = logMetni();
+        QVERIFY2(log.contains(QStringLiteral("Kart=66666")) && log.contains(QStringLiteral("HataKodu=1644"))
+                     && log.contains(QStringLiteral("günlükten çıkarıldı")),
+                 qPrintable(log));
+        QVERIFY(kapat(*p));
     }
 
     // The server stopped and the panel killed (SIGKILL) with passes in its journal: they
