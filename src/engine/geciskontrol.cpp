@@ -8,9 +8,11 @@
 #include "sqlsession.h"
 #include "ziyaret.h"
 
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -188,10 +190,17 @@ private:
                 if (m.bitis >= giris && m.bitis < m_simdi)
                     cikis = std::min(cikis, m.bitis);
             }
-            if (m_o.kuru)
-                m_onBilgi.ziyaretKapandi(acik.value(i, 0).toLongLong(), saat(cikis));
-            else
-                m_kayit.exec(GecisSql::sistemKapatir(saat(cikis), acik.value(i, 0).toLongLong()));
+            const qint64 id = acik.value(i, 0).toLongLong();
+            if (m_o.kuru) {
+                m_onBilgi.ziyaretKapandi(id, saat(cikis));
+            } else if (m_onBilgi.ziyaretler(personel, m_tarih)) {
+                // Written with the pass's records, in their round trip; the visits read
+                // ahead count it closed meanwhile.
+                m_onBilgi.ziyaretKapandi(id, saat(cikis));
+                m_kapatmalar << GecisSql::sistemKapatir(saat(cikis), id);
+            } else {
+                m_kayit.exec(GecisSql::sistemKapatir(saat(cikis), id));
+            }
         }
         if (m_iz)
             m_iz->kapatilan = acik.size();
@@ -209,8 +218,11 @@ private:
               });
         // Which visits fill the list depends on the server's order when there are more.
         // (A dry run keeps what it has: the server does not know the visits it closed.)
-        if (rows.size() > kZiyaretListesi && m_onBilgi.ziyaretler(personel, m_tarih) && !m_o.kuru)
+        if (rows.size() > kZiyaretListesi && m_onBilgi.ziyaretler(personel, m_tarih) && !m_o.kuru) {
+            for (const QString &sql : std::exchange(m_kapatmalar, {}))
+                m_kayit.exec(sql);
             rows = m_s.select(GecisSql::kullanim(personel, m_tarih, basla, bitis));
+        }
         QVector<Aralik> liste(rows.size());
         for (int i = 0; i < std::min(int(rows.size()), kZiyaretListesi); ++i)
             liste[i] = {dakika(rows.value(i, 1)), dakika(rows.value(i, 2))};
@@ -278,8 +290,8 @@ private:
         if (!m_o.kuru && m_o.kayitOncesi && !m_o.kayitOncesi())
             return {false, gecisdurum, mesaj};
         if (!m_o.kuru)
-            m_kayit.HareketVeKayitYaz(oncekiler, m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat, m_bugun, m_kart,
-                                      k);
+            m_kayit.HareketVeKayitYaz(m_kapatmalar + oncekiler, m_cihazno, gecisdurum, izin, mesaj, m_kapi, m_saat,
+                                      m_bugun, m_kart, k);
         return {true, gecisdurum, mesaj};
     }
 
@@ -307,8 +319,9 @@ private:
     QDate m_bugun;
     QTime m_saat;
     int m_simdi = 0;
-    QString m_tarih;     // today, as the program writes dates
-    QString m_saatMetni; // now, as the program writes times
+    QString m_tarih;          // today, as the program writes dates
+    QString m_saatMetni;      // now, as the program writes times
+    QStringList m_kapatmalar; // open visits closed by this entry, written with its records
 };
 
 } // namespace

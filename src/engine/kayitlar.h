@@ -54,8 +54,8 @@ public:
     QString HareketYaz(int cihazno, int gecisdurum, int izin, int durummesaj, int kapi, const QTime &saat,
                        const QDate &tarih, const QString &kartno);
     void GirisCikisYaz(const GirisCikisKaydi &kayit);
-    // The writes that end a pass, sent in one round trip: `oncekiler` (an exit's
-    // closing of the open visit), the movement-log row and, when given, the entry/exit
+    // The writes that end a pass, sent in one round trip: `oncekiler` (the closing of
+    // open visits, by an exit or by an entry), the movement-log row and, when given, the entry/exit
     // record; then the live view and the verdict as HareketYaz has them. What is
     // written, sent and thrown is what HareketYaz and GirisCikisYaz one after the
     // other would write, send and throw.

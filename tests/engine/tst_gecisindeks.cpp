@@ -20,15 +20,18 @@ public:
     void exec(const QString &sql) override
     {
         execs << sql;
+        ++yazmalar;
         SqlSession::exec(sql);
     }
     SqlRows execAll(const QStringList &statements) override
     {
         execs << statements;
+        ++yazmalar;
         return SqlSession::execAll(statements);
     }
     QStringList selects;
     QStringList execs;
+    int yazmalar = 0; // round trips that write
 };
 
 } // namespace
@@ -106,7 +109,8 @@ private Q_SLOTS:
             "sec_to_time(28800 + v.seq * 7200 + p.seq * 7), sec_to_time(29400 + v.seq * 7200 + p.seq * 7), "
             "1, 1 + p.seq % 30, 1, 7 from seq_1_to_300 p, seq_0_to_30 d, seq_0_to_2 v;"
             "insert into personel_giriscikis (personel_id, kartno, tarih, giris_saat, cikis_saat, giris_izin, kapi, "
-            "cikisvarmi, mesaj) values (7, '00007', '2024-03-15', '10:05', '00:00', 1, 1, 0, 7);"
+            "cikisvarmi, mesaj) values (7, '00007', '2024-03-15', '10:05', '00:00', 1, 1, 0, 7), "
+            "(7, '00007', '2024-03-16', '10:05', '00:00', 1, 1, 0, 7);"
             "analyze table grup, gun, gun_detay, mola, plan, personel_kartlari, ozel_plan, kapilar, "
             "personel_giriscikis"));
     }
@@ -146,8 +150,9 @@ private Q_SLOTS:
     }
 
     // With the lookups read ahead, the steps of a pass ask the runner nothing: what
-    // reaches it are the pass's writes (the read ahead itself goes past the runner,
-    // so that the panel does not log it).
+    // reaches it are the pass's writes, in one round trip, the closing of open visits
+    // included (the read ahead itself goes past the runner, so that the panel does not
+    // log it).
     void readAheadAnswersEveryLookup_data() { statementsUseIndexes_data(); }
     void readAheadAnswersEveryLookup()
     {
@@ -159,6 +164,10 @@ private Q_SLOTS:
         o.settings.kapiKontrol = g.kapiKontrol;
         GecisKontrol(o, QString::fromLatin1(g.kart), g.cihaz);
         QVERIFY2(kayit.selects.isEmpty(), qPrintable(kayit.selects.join(QLatin1Char('\n'))));
+        QCOMPARE(kayit.yazmalar, 1);
+        if (index == 0)
+            QVERIFY2(kayit.execs.first().startsWith(QLatin1String("update personel_giriscikis")),
+                     qPrintable(kayit.execs.join(QLatin1Char('\n'))));
     }
 };
 
