@@ -104,8 +104,13 @@ SqlStatement OnBilgi::sql(const Girdi &g)
     const QString cihaz = QString::number(g.cihazno);
     SqlStatement st;
     st.text = metinler[(tamKartAyri ? 2 : 0) + (g.kapiKontrol ? 1 : 0)];
-    st.values = {g.tarih, g.kart, cihaz,   cihaz,  g.tarih, g.kart, g.tarih, g.saat,
-                 g.saat,  g.kart, g.tarih, g.kart, g.saat,  g.saat, g.tarih, g.kart};
+    // In the order of the text's "?".
+    st.values = {g.tarih, g.kart,                   // P
+                 cihaz,   cihaz,                    // B, C
+                 g.tarih, g.kart,                   // J
+                 g.tarih, g.saat, g.saat,  g.kart,  // W
+                 g.tarih, g.kart,                   // M
+                 g.saat,  g.saat, g.tarih, g.kart}; // O
     if (tamKartAyri)
         st.values << g.tamKart;
     if (g.kapiKontrol)
