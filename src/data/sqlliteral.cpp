@@ -2,37 +2,49 @@
 
 namespace sql {
 
+namespace {
+
+// The escape of a character that needs one, or an empty text.
+QLatin1String kacis(char16_t c)
+{
+    switch (c) {
+    case 0:
+        return QLatin1String("\\0");
+    case '\n':
+        return QLatin1String("\\n");
+    case '\r':
+        return QLatin1String("\\r");
+    case '\\':
+        return QLatin1String("\\\\");
+    case '\'':
+        return QLatin1String("\\'");
+    case '"':
+        return QLatin1String("\\\"");
+    case 0x1a:
+        return QLatin1String("\\Z");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QString escape(const QString &value)
 {
     QString out;
-    out.reserve(value.size() + 8);
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case 0:
-            out += QLatin1String("\\0");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\'':
-            out += QLatin1String("\\'");
-            break;
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case 0x1a:
-            out += QLatin1String("\\Z");
-            break;
-        default:
-            out += c;
-        }
+    qsizetype kopyalanan = 0; // the value up to here is in `out`
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QLatin1String k = kacis(value.at(i).unicode());
+        if (k.isEmpty())
+            continue;
+        out += QStringView(value).mid(kopyalanan, i - kopyalanan);
+        out += k;
+        kopyalanan = i + 1;
     }
+    // Most values (cards, dates, times, numbers) have nothing to escape: no copy then.
+    if (kopyalanan == 0)
+        return value;
+    out += QStringView(value).mid(kopyalanan);
     return out;
 }
 
