@@ -191,13 +191,12 @@ private:
                     cikis = std::min(cikis, m.bitis);
             }
             const qint64 id = acik.value(i, 0).toLongLong();
-            if (m_o.kuru) {
+            if (m_o.kuru || m_onBilgi.ziyaretler(personel, m_tarih)) {
+                // The visits read ahead count it closed; the closing itself is written
+                // with the pass's records, in their round trip (a dry run writes none).
                 m_onBilgi.ziyaretKapandi(id, saat(cikis));
-            } else if (m_onBilgi.ziyaretler(personel, m_tarih)) {
-                // Written with the pass's records, in their round trip; the visits read
-                // ahead count it closed meanwhile.
-                m_onBilgi.ziyaretKapandi(id, saat(cikis));
-                m_kapatmalar << GecisSql::sistemKapatir(saat(cikis), id);
+                if (!m_o.kuru)
+                    m_kapatmalar << GecisSql::sistemKapatir(saat(cikis), id);
             } else {
                 m_kayit.exec(GecisSql::sistemKapatir(saat(cikis), id));
             }

@@ -15,7 +15,8 @@ QString GecisKayitlari::HareketYaz(int cihazno, int gecisdurum, int izin, int du
                                    const QDate &tarih, const QString &kartno)
 {
     const QString isim = isimBul(kartno);
-    const std::optional<int> sayi = yazVeSay({hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim)});
+    const std::optional<int> sayi
+        = yazVeSay({hareketSql(cihazno, gecisdurum, durummesaj, kapi, saat, tarih, kartno, isim)});
     hareketSonrasi(cihazno, gecisdurum, izin, isim, kartno, sayi);
     return isim;
 }

@@ -9,9 +9,9 @@
 #include <optional>
 
 // What one pass reads, read in one round trip instead of a dozen: the person with
-// group, plan and visits of today, the doors and the door's newest entry, and at an
-// entry terminal the window, the breaks and the personal exception of the person's
-// day type today. Each answer is kept under the exact text of the statement it
+// group, plan and visits of today, the doors and the door's newest entry, and the
+// window, the breaks and the personal exception of the person's day type today, which
+// an entry uses. Each answer is kept under the exact text of the statement it
 // answers, so a lookup that asks anything else (a plan other than the
 // one assumed, say) goes to the server as usual. A write drops what was read from
 // the table written. Lives for one pass.

@@ -333,13 +333,7 @@ SqlRows KopyaSqlSession::execAll(const QStringList &statements)
 {
     // SQLite takes one statement at a time.
     SqlRows last;
-    for (const QString &s : statements) {
-        const QString yerel = sqliteMetni(s);
-        last = {};
-        int number = 0;
-        QString text;
-        if (!run(yerel, &last, &number, &text))
-            throw DbError(number, text, yerel);
-    }
+    for (const QString &s : statements)
+        last = SqlSession::execAll({sqliteMetni(s)});
     return last;
 }
