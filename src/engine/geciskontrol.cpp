@@ -16,16 +16,9 @@
 
 namespace {
 
-// The rule of the window that holds now, in minutes: start, end (inclusive), allowed
-// time, allowed entries and kind (1 by number of entries, anything else by time).
-struct Kural
-{
-    int basla = 0;
-    int bitis = 0;
-    int sure = 0;
-    int girisSayisi = 0;
-    int tip = 0;
-};
+// The rule that holds now, in minutes: start, end (inclusive), allowed time, allowed
+// entries and kind (1 by number of entries, anything else by time).
+using Kural = GecisGerekcesi::Kural;
 
 // The visit list holds this many visits; further visits count as empty ones.
 constexpr int kZiyaretListesi = 999;
@@ -129,9 +122,9 @@ private:
         const SqlRows ozel = sec(GecisSql::ozel(personel, m_saatMetni, m_tarih));
         if (!ozel.isEmpty())
             kural = {dakika(ozel.value(0, 3)), dakika(ozel.value(0, 4)), dakika(ozel.value(0, 5)),
-                     ozel.value(0, 6).toInt(), ozel.value(0, 2).toInt()};
+                     ozel.value(0, 6).toInt(), ozel.value(0, 2).toInt(), true};
         if (m_iz)
-            m_iz->kural = {kural.basla, kural.bitis, kural.sure, kural.girisSayisi, kural.tip, !ozel.isEmpty()};
+            m_iz->kural = kural;
 
         const SqlRows mola = sec(GecisSql::mola(gun));
         QVector<Aralik> molalar;
