@@ -406,13 +406,15 @@ int main(int argc, char **argv)
             20000);
         coz();
 
-        const qint64 yazilan = s.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toLongLong();
         QElapsedTimer kapanis;
         kapanis.start();
         panel.terminate(); // SIGTERM: the panel's closing sequence
         if (!panel.waitForFinished(30000))
             panel.kill();
         const qint64 kapanisMs = kapanis.elapsed();
+        // Counted once the panel has ended: what it still had queued at SIGTERM is
+        // written or logged on its way out.
+        const qint64 yazilan = s.select(QStringLiteral("select count(*) from hareketler")).value(0, 0).toLongLong();
         threadSayaci.stop();
         panelCiktisi += panel.readAllStandardOutput();
         const LogSayimi log = logSay(QDir(klasor.path()).filePath(QStringLiteral("Log.ini")));
