@@ -255,7 +255,7 @@ void OnBilgi::yazildi(const QString &sql)
         else
             ++it;
     }
-    if (sql.contains(QLatin1String("personel_giriscikis"), Qt::CaseInsensitive))
+    if (metin.contains(QLatin1String("personel_giriscikis")))
         m_ziyaretler.reset();
 }
 

@@ -21,6 +21,23 @@ public:
     int m_izin = 0;
 };
 
+using LogBolumu = QList<std::pair<QString, QString>>;
+
+// A journal entry's "Log.ini" section: terminal, card and time, then `ek`, then the
+// terminal's number of the pass when it has one.
+LogBolumu kayitBolumu(const GecisGunlugu::Kayit &k, const LogBolumu &ek)
+{
+    LogBolumu b{
+        {QStringLiteral("Cihaz"), QString::number(k.cihazno)},
+        {QStringLiteral("Kart"), k.kartno},
+        {QStringLiteral("Zaman"), k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
+    };
+    b += ek;
+    if (k.gecisNo != 0)
+        b.append({QStringLiteral("GecisNo"), QString::number(k.gecisNo)});
+    return b;
+}
+
 bool var(SqlSession &s, const QString &sql)
 {
     return s.select(sql).value(0, 0).toInt() > 0;
@@ -93,17 +110,8 @@ TelafiSonucu TelafiYaz(SqlSession &s, const GecisGunlugu::Kayit &k, const Engine
         s.exec(QStringLiteral("insert into cevrimdisi_gecisler (anahtar, zaman) values (%1, %2)")
                    .arg(sql::quote(k.anahtar), sql::quote(k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));
         s.exec(QStringLiteral("commit"));
-        if (!fark.isEmpty()) {
-            QList<std::pair<QString, QString>> b{
-                {QStringLiteral("Cihaz"), QString::number(k.cihazno)},
-                {QStringLiteral("Kart"), k.kartno},
-                {QStringLiteral("Zaman"), k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
-                {QStringLiteral("Not"), fark},
-            };
-            if (k.gecisNo != 0)
-                b.append({QStringLiteral("GecisNo"), QString::number(k.gecisNo)});
-            LogaEkle({b}, QDateTime::currentDateTime());
-        }
+        if (!fark.isEmpty())
+            LogaEkle({kayitBolumu(k, {{QStringLiteral("Not"), fark}})}, QDateTime::currentDateTime());
     } catch (const DbError &) {
         try {
             s.exec(QStringLiteral("rollback"));
@@ -127,18 +135,13 @@ bool TelafiDenemesi::birak(qint64 sira, const DbError &e)
 
 QList<std::pair<QString, QString>> YazilamadiBolumu(const GecisGunlugu::Kayit &k, const DbError &e)
 {
-    QList<std::pair<QString, QString>> b{
-        {QStringLiteral("Durum"), QStringLiteral("Çevrimdışı geçiş veritabanına yazılamadı, günlükten çıkarıldı")},
-        {QStringLiteral("Cihaz"), QString::number(k.cihazno)},
-        {QStringLiteral("Kart"), k.kartno},
-        {QStringLiteral("Zaman"), k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
-        {QStringLiteral("Tur"),
-         k.tur == GecisGunlugu::Tur::KapiAcilmadi ? QStringLiteral("Kapı açılmadı") : QStringLiteral("Geçiş")},
-        {QStringLiteral("Karar"), k.izin == 1 ? QStringLiteral("izin verildi") : QStringLiteral("izin verilmedi")},
-        {QStringLiteral("Anahtar"), k.anahtar},
-    };
-    if (k.gecisNo != 0)
-        b.append({QStringLiteral("GecisNo"), QString::number(k.gecisNo)});
+    LogBolumu b{
+        {QStringLiteral("Durum"), QStringLiteral("Çevrimdışı geçiş veritabanına yazılamadı, günlükten çıkarıldı")}};
+    b += kayitBolumu(
+        k, {{QStringLiteral("Tur"),
+             k.tur == GecisGunlugu::Tur::KapiAcilmadi ? QStringLiteral("Kapı açılmadı") : QStringLiteral("Geçiş")},
+            {QStringLiteral("Karar"), k.izin == 1 ? QStringLiteral("izin verildi") : QStringLiteral("izin verilmedi")},
+            {QStringLiteral("Anahtar"), k.anahtar}});
     b.append({QStringLiteral("HataKodu"), QString::number(e.number())});
     b.append({QStringLiteral("Hata"), e.text()});
     return b;
