@@ -1,6 +1,7 @@
 #include "panelsorgu.h"
 
 #include "clock.h"
+#include "dberror.h"
 #include "inifile.h"
 #include "programfolder.h"
 
@@ -36,8 +37,7 @@ SqlRows PanelSqlSession::select(const QString &sql)
     QString text;
     if (run(sql, &rows, &number, &text))
         return rows;
-    ++m_hatalar;
-    HataKaydet(sql, number, m_clock.now());
+    hata(sql, number);
     return SqlRows::failedResult(number, text, sql);
 }
 
@@ -47,8 +47,7 @@ void PanelSqlSession::exec(const QString &sql)
         int number = 0;
         QString text;
         if (!run(statement, nullptr, &number, &text)) {
-            ++m_hatalar;
-            HataKaydet(sql, number, m_clock.now());
+            hata(sql, number);
             return;
         }
     }
@@ -64,13 +63,19 @@ SqlRows PanelSqlSession::execAll(const QStringList &statements)
         SqlRows last;
         if (runAll(rest, &failedAt, &number, &text, &last))
             return last;
-        ++m_hatalar;
-        HataKaydet(rest.at(failedAt), number, m_clock.now());
+        hata(rest.at(failedAt), number);
         if (failedAt == rest.size() - 1)
             return SqlRows::failedResult(number, text, rest.at(failedAt));
         rest = rest.mid(failedAt + 1);
     }
     return {};
+}
+
+void PanelSqlSession::hata(const QString &sql, int number)
+{
+    ++m_hatalar;
+    m_koptu = m_koptu || DbError(number, {}, sql).isLostOrTimedOut();
+    HataKaydet(sql, number, m_clock.now());
 }
 
 void HataKaydet(const QString &sql, int code, const QDateTime &at)

@@ -25,13 +25,22 @@ public:
     // is logged and the rest still run.
     SqlRows execAll(const QStringList &statements) override;
 
-    // Statements that failed (and were logged) since the count was last cleared.
+    // Statements that failed (and were logged) since the count was last cleared, and
+    // whether one of them failed for a lost link or a time-out.
     int hatalar() const { return m_hatalar; }
-    void hatalariSifirla() { m_hatalar = 0; }
+    bool koptu() const { return m_koptu; }
+    void hatalariSifirla()
+    {
+        m_hatalar = 0;
+        m_koptu = false;
+    }
 
 private:
+    void hata(const QString &sql, int number);
+
     const Clock &m_clock;
     int m_hatalar = 0;
+    bool m_koptu = false;
 };
 
 // Writes one failed statement to "Log.ini" in the program folder: section = the date

@@ -278,12 +278,16 @@ void GecisHakemi::yargila(const Bekleyen &b)
             // A failed statement is in "Log.ini" already; the pass is refused below.
         }
         bool kesildi = false;
+        bool yaziyor = false;
         {
             std::lock_guard lock(m_mutex);
             kesildi = std::exchange(m_kesildi, false);
+            yaziyor = m_yaziyor;
             m_esik = Saat::time_point::max();
         }
-        if (kesildi && kopyaAc()) {
+        // A link found dead (the server stopped since the last pass) is no answer either.
+        const bool koptu = m_ayar.cevrimdisi && !yaziyor && oturum.koptu();
+        if ((kesildi || koptu) && kopyaAc()) {
             // The server did not answer before the records began: nothing of the pass
             // is written there, and the copy decides it.
             baglantiyiKapat();

@@ -275,6 +275,39 @@ private Q_SLOTS:
         QVERIFY(kapat(*p));
     }
 
+    // The server stopped while the judge still holds its link: the first pass finds the
+    // link dead before its records begin, and is judged from the copy in time like the
+    // ones after it, not refused at the door to wait for the server.
+    void durmusSunucuEskiBaglanti()
+    {
+        std::map<int, SahteCihaz *> c;
+        std::unique_ptr<Panel> p;
+        panel(p, c);
+        if (QTest::currentTestFailed())
+            return;
+        kopyaHazir(*p, dosya("anlikkopya-hazir.sqlite"));
+        m_s.reset();
+        Database::close(QStringLiteral("test"));
+        m_sunucu.durdur();
+
+        for (quint32 no : {51, 52}) {
+            Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), no);
+            QTRY_VERIFY_WITH_TIMEOUT(c[1]->cagrilar().contains(QStringLiteral("AcknowledgePass %1").arg(no)), 3000);
+        }
+        QVERIFY2(c[1]->cagrilar().count(QStringLiteral("OpenDoor 1 7")) == 2
+                     && !c[1]->cagrilar().join(u'\n').contains(QStringLiteral("Sistem meşgul")),
+                 qPrintable(c[1]->cagrilar().join(u'\n')));
+        QVERIFY(p->hakem()->cevrimdisi());
+        QCOMPARE(p->hakem()->gunlukteBekleyen(), 2);
+
+        QVERIFY2(m_sunucu.baslat(), qPrintable(m_sunucu.hataKaydi()));
+        m_s = std::make_unique<SqlSession>(
+            Database::open(m_sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("test")));
+        QTRY_VERIFY_WITH_TIMEOUT(!p->hakem()->cevrimdisi(), 20000);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from personel_giriscikis where giris_izin=1")), 2);
+        QVERIFY(kapat(*p));
+    }
+
     // A rule changed in the management program reaches the copy on its refresh; a copy
     // that is behind the rules lets the door decide as it knew, and the records keep
     // what happened at the door, with a note in "Log.ini".
