@@ -32,12 +32,12 @@ INSERT INTO mola (gun_id, basla, bitis) VALUES
   (2, '12:30:00', '13:29:00'),
   (3, '10:30:00', '10:45:00');
 
--- Plans: from the first of this month to the end of next month. Weekdays get the
+-- Plans: from the first of last month to the end of next month. Weekdays get the
 -- group's weekday type, Saturdays the half day, Sundays no plan; the trial group has
 -- its open day every day.
 INSERT INTO plan (grup_id, tarih, gun_id)
 WITH RECURSIVE days(d) AS (
-  SELECT DATE_FORMAT(CURDATE(), '%Y-%m-01')
+  SELECT DATE_FORMAT(CURDATE() - INTERVAL 1 MONTH, '%Y-%m-01')
   UNION ALL SELECT d + INTERVAL 1 DAY FROM days WHERE d < LAST_DAY(CURDATE() + INTERVAL 1 MONTH)
 )
 SELECT g.id, days.d, CASE WHEN g.id = 3 THEN 4 WHEN DAYOFWEEK(days.d) = 7 THEN 3 WHEN g.id = 1 THEN 1 ELSE 2 END
@@ -96,3 +96,30 @@ INSERT INTO ozel_plan (personel_id, tip, basla, bitis, sure, giris_sayisi, tarih
   (3, 2, '08:00:00', '11:59:00', '00:40:00', 0, CURDATE(), 0),
   (6, 1, '13:00:00', '17:59:00', '00:00:00', 5, CURDATE(), 0),
   (22, 2, '08:30:00', '12:29:00', '00:45:00', 0, CURDATE() + INTERVAL 1 DAY, 0);
+
+-- Visits since the first of last month up to yesterday, so that the reports and the PDKS
+-- transfer have something to show: two to four allowed visits a working day for each
+-- realistic card, at times inside the group's windows, mostly short, now and then long
+-- enough to cost something. Spread by a hash of card, day and visit, so a reset gives
+-- the same rows.
+INSERT INTO personel_giriscikis
+  (personel_id, kartno, tarih, giris_saat, cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj)
+WITH RECURSIVE days(d) AS (
+  SELECT DATE_FORMAT(CURDATE() - INTERVAL 1 MONTH, '%Y-%m-01')
+  UNION ALL SELECT d + INTERVAL 1 DAY FROM days WHERE d < CURDATE() - INTERVAL 1 DAY
+), visits(k) AS (
+  SELECT 1 UNION ALL SELECT k + 1 FROM visits WHERE k < 4
+), v AS (
+  SELECT p.id, p.kartno, days.d, visits.k, DAYOFWEEK(days.d) = 7 AS saturday,
+         CRC32(CONCAT(p.id, '/', days.d, '/', visits.k)) AS h,
+         2 + CRC32(CONCAT(p.id, '/', days.d)) % 3 AS n
+  FROM personel_kartlari p CROSS JOIN days CROSS JOIN visits
+  WHERE p.id <= 30 AND DAYOFWEEK(days.d) <> 1
+), t AS (
+  SELECT id, kartno, d, h,
+         IF(saturday, ELT(k, 490, 560, 630, 700) + h % 50, ELT(k, 510, 640, 820, 930) + h % 70) AS entry,
+         3 + (h DIV 7) % 14 + IF((h DIV 11) % 9 = 0, 18, 0) AS minutes
+  FROM v WHERE k <= n
+)
+SELECT id, kartno, d, SEC_TO_TIME(60 * entry), SEC_TO_TIME(60 * (entry + minutes)), 1, 0, 1 + h % 3, 1, 0, 0, 7
+FROM t ORDER BY d, entry, id;
