@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 ListCommands::ListCommands(DataSet *dataSet, QWidget *window)
     : QObject(window)
     , m_dataSet(dataSet)
@@ -63,16 +65,34 @@ void ListCommands::postIfChanged()
         m_kaydet->trigger();
 }
 
+namespace {
+
+// The list's buttons share one width where the bar has room and give way to their texts
+// where it has not, so that a narrow list keeps every button whole.
+class ListButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        size.setWidth(std::max(size.width(), 80));
+        return size;
+    }
+    QSize minimumSizeHint() const override { return QToolButton::sizeHint(); }
+};
+
+} // namespace
+
 QWidget *ListCommands::buttonBar(QWidget *parent) const
 {
     auto *bar = new QWidget(parent);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QAction *action : {m_yeni, m_kaydet, m_sil, m_iptal, m_yenile}) {
-        auto *button = new QToolButton(bar);
+        auto *button = new ListButton(bar);
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setMinimumWidth(80);
         layout->addWidget(button);
     }
     layout->addStretch();
