@@ -44,12 +44,6 @@ QStringList izinSatirlari(const QString &kartno, const QString &isim)
 
 namespace {
 
-// The card text of an enroll number: five digits, "?????" for none.
-QString kartMetni(qint64 enroll)
-{
-    return enroll >= 0 ? SayiYaz(5, 0, 1, true, double(enroll)) : QStringLiteral("?????");
-}
-
 KolonModeli::Secenekler kodlar(const QStringList &metinler)
 {
     KolonModeli::Secenekler s;
@@ -127,17 +121,12 @@ IZKEM *Tkapiayarform::zkemOlustur(int cihazno)
     z->setKey(terminalKey(m_datalar.ini(), cihazno));
     // A numbered pass is acknowledged once recorded, or once its failure has been shown.
     connect(z, &IZKEM::OnNumberedPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
-        bool ok = false;
-        const qint64 n = enroll.trimmed().toLongLong(&ok);
-        numaraliGecis(kartMetni(ok ? n : -1), sender->tag(), gecisNo);
+        numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo);
         sender->AcknowledgePass(gecisNo);
     });
     if (zkemHasExtendedEvents(m_versiyon)) {
-        connect(z, &IZKEM::OnAttTransactionEx, this, [this](IZKEM *sender, const QString &enroll) {
-            bool ok = false;
-            const qint64 n = enroll.trimmed().toLongLong(&ok);
-            gecis(kartMetni(ok ? n : -1), sender->tag());
-        });
+        connect(z, &IZKEM::OnAttTransactionEx, this,
+                [this](IZKEM *sender, const QString &enroll) { gecis(kartMetni(enroll), sender->tag()); });
     } else {
         connect(z, &IZKEM::OnAttTransaction, this,
                 [this](IZKEM *sender, int enroll) { gecis(kartMetni(enroll), sender->tag()); });

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 QString SayiYaz(int width, int decimals, int mode, bool zeroPad, double x)
 {
@@ -88,4 +89,18 @@ QString ParcaAl(const QString &text, const QString &separator, int index)
 int ParcaSayisi(const QString &text, const QString &separator)
 {
     return int(parcalar(text, separator).size());
+}
+
+QString kartMetni(qint64 enrollNumber)
+{
+    if (enrollNumber < 0 || enrollNumber > std::numeric_limits<qint32>::max())
+        return QStringLiteral("?????");
+    return SayiYaz(5, 0, 1, true, double(enrollNumber));
+}
+
+QString kartMetni(const QString &enrollNumber)
+{
+    bool ok = false;
+    const qint64 n = enrollNumber.trimmed().toLongLong(&ok);
+    return ok ? kartMetni(n) : QStringLiteral("?????");
 }

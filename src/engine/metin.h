@@ -11,6 +11,14 @@
 // SayiYaz(5, 0, 1, true, n): 504 gives "00504", 1234567 gives "34567".
 QString SayiYaz(int width, int decimals, int mode, bool zeroPad, double x);
 
+// The card text of a terminal's enroll number: five digits, or "?????" for a negative
+// number or, from the text form, a text that is not a number. The event's enroll number
+// is a 32-bit integer: a number beyond it is no number to either form, so the text and
+// the number form of one pass always give the same card text, and a forged wide number
+// never passes for the card its last five digits would name.
+QString kartMetni(qint64 enrollNumber);
+QString kartMetni(const QString &enrollNumber);
+
 // A hexadecimal card code (only its last 10 characters are read; characters other
 // than hexadecimal digits count as 0) as decimal text of exactly `width` (1 to 20)
 // characters: padded on the left with the first character of `padText`, or cut to

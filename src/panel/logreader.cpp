@@ -3,8 +3,6 @@
 #include "izkem.h"
 #include "metin.h"
 
-#include <limits>
-
 QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 {
     const QString ad = isim.left(20);
@@ -19,20 +17,6 @@ QStringList mesgulSatirlari(const QString &kartno)
 {
     return {QStringLiteral(" İzin verilmedi  "), QStringLiteral("     ") + kartno.left(10),
             QStringLiteral("  Sistem meşgul"), QString()};
-}
-
-QString kartMetni(qint64 enrollNumber)
-{
-    if (enrollNumber < 0 || enrollNumber > std::numeric_limits<qint32>::max())
-        return QStringLiteral("?????");
-    return SayiYaz(5, 0, 1, true, double(enrollNumber));
-}
-
-QString kartMetni(const QString &enrollNumber)
-{
-    bool ok = false;
-    const qint64 n = enrollNumber.trimmed().toLongLong(&ok);
-    return ok ? kartMetni(n) : QStringLiteral("?????");
 }
 
 KomutKuyrugu::KomutKuyrugu(IZKEM *cihaz, const Komutlar &komutlar, std::function<void()> bittiginde)

@@ -22,14 +22,6 @@ QStringList ekranSatirlari(int izin, const QString &kartno, const QString &isim)
 // refusal's first line, the card text, "  Sistem meşgul", an empty line.
 QStringList mesgulSatirlari(const QString &kartno);
 
-// The card text of a pass event: the enroll number in decimal, five digits with
-// leading zeros (a longer number keeps its last five), or "?????" for a number below
-// 0 or, from the text form, a text that is not a number. The event's enroll number is
-// a 32-bit integer: a number beyond it is no number to either form, so the text and
-// the number form of one pass always give the same card text.
-QString kartMetni(qint64 enrollNumber);
-QString kartMetni(const QString &enrollNumber);
-
 // The terminal's commands for its verdicts, one queue and one thread per terminal, so
 // that the window never waits for a terminal and a slow terminal holds up only its own
 // verdicts. For each verdict in turn: an allowed pass opens the door and sounds, a

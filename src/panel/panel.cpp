@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "dberror.h"
 #include "inifile.h"
+#include "metin.h"
 #include "paneldatalar.h"
 #include "panelsorgu.h"
 #include "schema.h"

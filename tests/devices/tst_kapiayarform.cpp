@@ -110,10 +110,15 @@ private slots:
         QTRY_COMPARE(o.hareketler().size(), 2);
         QCOMPARE(o.hareketler().at(1), QStringLiteral("?????|Tanımsız Kart|1|2"));
         QCOMPARE(terminal.takeActivity(3), (QStringList{"sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
+        // A number beyond 32 bits whose last five digits name Ali Kaya's card is no card.
+        QVERIFY(terminal.swipe(QStringLiteral("4294900500")));
+        QTRY_COMPARE(o.hareketler().size(), 3);
+        QCOMPARE(o.hareketler().at(2), QStringLiteral("?????|Tanımsız Kart|1|2"));
+        QCOMPARE(terminal.takeActivity(3), (QStringList{"sound 2", "clear", "line 1 0 \"  İzin verilmedi\""}));
         // A terminal that shows its own text (flag 1) gets none.
         terminal.setScreenFlag(1);
         QVERIFY(terminal.swipe(QStringLiteral("-1")));
-        QTRY_COMPARE(o.hareketler().size(), 3);
+        QTRY_COMPARE(o.hareketler().size(), 4);
         QTest::qWait(200);
         QCOMPARE(terminal.takeActivity(1), QStringList{"sound 2"});
         w.baglantikes();

@@ -110,6 +110,41 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QCOMPARE(ParcaSayisi(text, QStringLiteral(";")), expected);
     }
+
+    // The text form and the number form of one pass give the same card text. The
+    // number form is the event's 32-bit integer, -1 where the text is not one.
+    void kartMetni_data()
+    {
+        QTest::addColumn<QString>("metin");
+        QTest::addColumn<QString>("kart");
+        QTest::newRow("0") << QStringLiteral("0") << QStringLiteral("00000");
+        QTest::newRow("1") << QStringLiteral("1") << QStringLiteral("00001");
+        QTest::newRow("504") << QStringLiteral("504") << QStringLiteral("00504");
+        QTest::newRow("99999") << QStringLiteral("99999") << QStringLiteral("99999");
+        QTest::newRow("100000: son beş") << QStringLiteral("100000") << QStringLiteral("00000");
+        QTest::newRow("altı hane") << QStringLiteral("123456") << QStringLiteral("23456");
+        QTest::newRow("32 bitin en büyüğü") << QStringLiteral("2147483647") << QStringLiteral("83647");
+        QTest::newRow("32 bitin bir fazlası") << QStringLiteral("2147483648") << QStringLiteral("?????");
+        QTest::newRow("4294967295") << QStringLiteral("4294967295") << QStringLiteral("?????");
+        QTest::newRow("4294967296") << QStringLiteral("4294967296") << QStringLiteral("?????");
+        QTest::newRow("64 biti aşan") << QStringLiteral("9223372036854775808") << QStringLiteral("?????");
+        QTest::newRow("negatif") << QStringLiteral("-3") << QStringLiteral("?????");
+        QTest::newRow("32 bitin en küçüğü") << QStringLiteral("-2147483648") << QStringLiteral("?????");
+        QTest::newRow("sayı değil") << QStringLiteral("12a") << QStringLiteral("?????");
+        QTest::newRow("boş") << QString() << QStringLiteral("?????");
+    }
+    void kartMetni()
+    {
+        QFETCH(QString, metin);
+        QFETCH(QString, kart);
+        QCOMPARE(::kartMetni(metin), kart);
+        bool sayi = false;
+        const int olaydaki = metin.toInt(&sayi);
+        QCOMPARE(::kartMetni(qint64(sayi ? olaydaki : -1)), kart);
+        const qint64 genis = metin.toLongLong(&sayi);
+        if (sayi)
+            QCOMPARE(::kartMetni(genis), kart);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMetin)
