@@ -119,10 +119,11 @@ IZKEM *Tkapiayarform::zkemOlustur(int cihazno)
     z->setObjectName(QStringLiteral("zkem%1").arg(cihazno));
     z->setTag(cihazno);
     z->setKey(terminalKey(m_datalar.ini(), cihazno));
-    // A numbered pass is acknowledged once recorded, or once its failure has been shown.
+    // A numbered pass is acknowledged once recorded (now or before). One the database did not
+    // take stays with the terminal, which sends it again on its next link.
     connect(z, &IZKEM::OnNumberedPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
-        numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo);
-        sender->AcknowledgePass(gecisNo);
+        if (numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo))
+            sender->AcknowledgePass(gecisNo);
     });
     if (zkemHasExtendedEvents(m_versiyon)) {
         connect(z, &IZKEM::OnAttTransactionEx, this,

@@ -147,7 +147,9 @@ void KapiFormu::gecis(const QString &kartno, int cihazno)
     Command::run(this, [&] { GecisKontrol(*m_ortam, kartno, cihazno); });
 }
 
-void KapiFormu::numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo)
+bool KapiFormu::numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo)
 {
-    Command::run(this, [&] { NumaraliGecisKontrol(*m_ortam, kartno, cihazno, gecisNo); });
+    NumaraliGecisSonucu sonuc = NumaraliGecisSonucu::Kaydedilmedi;
+    Command::run(this, [&] { sonuc = NumaraliGecisKontrol(*m_ortam, kartno, cihazno, gecisNo); });
+    return sonuc != NumaraliGecisSonucu::Kaydedilmedi;
 }

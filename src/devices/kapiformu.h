@@ -36,8 +36,9 @@ public:
 protected:
     // Judges a pass and records it; a failed statement ends the pass in the error box.
     void gecis(const QString &kartno, int cihazno);
-    // The same for a pass that its terminal numbers: one recorded before is dropped.
-    void numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo);
+    // The same for a pass that its terminal numbers: one recorded before is dropped. True
+    // when the pass is recorded, now or before, so that the terminal may forget it.
+    bool numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo);
     bool veritabaniAcik() const;
     const GecisOrtami *ortam() const { return m_ortam.get(); }
     // Builds the terminal grid with these columns (the table's others are hidden).

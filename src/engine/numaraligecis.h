@@ -18,5 +18,6 @@ enum class NumaraliGecisSonucu {
 // recorded already. The verdict reaches the terminal as GecisKontrol sends it. A host that
 // is killed half way leaves nothing of the pass behind (on the tables that keep
 // transactions, InnoDB: the tables of a database created by this system), so the pass comes
-// again and is judged afresh. In every case the host may then acknowledge the pass.
+// again and is judged afresh. A recorded pass may be acknowledged; one the database did not
+// take is left unacknowledged, so that the terminal sends it again on its next link.
 NumaraliGecisSonucu NumaraliGecisKontrol(const GecisOrtami &ortam, const QString &kartno, int cihazno, quint32 gecisNo);

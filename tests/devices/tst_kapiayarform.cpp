@@ -151,6 +151,38 @@ private slots:
         w.baglantikes();
     }
 
+    // A numbered pass the database does not take stays with the terminal, unacknowledged,
+    // and is recorded once when a later link brings it again.
+    void numberedPassTheDatabaseRefuses()
+    {
+        TerminalThread terminal("kapı anahtarı");
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey1=kapı anahtarı\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
+                           .arg(terminal.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)"),
+                       QStringLiteral("create trigger reddet before insert on hareketler for each row "
+                                      "signal sqlstate '45000' set message_text = 'reddedildi'")});
+        d->cihaztable()->refresh();
+        {
+            Tkapiayarform w(*d, o.clock());
+            QTRY_VERIFY(terminal.activity().contains(QStringLiteral("subscribe 32767")));
+            QVERIFY(terminal.swipe(QStringLiteral("500")));
+            QTest::qWait(1000);
+            QCOMPARE(terminal.pending(), 1);
+            QCOMPARE(o.hareketler(), QStringList{});
+            w.baglantikes();
+        }
+        o.s().exec(QStringLiteral("drop trigger reddet"));
+        Tkapiayarform w(*d, o.clock());
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(terminal.pending(), 0);
+        w.baglantikes();
+    }
+
     // An allowed entry whose door does not open is taken back: refused with the reason
     // 12, and its entry record without permission, so that no visit is counted or charged.
     void doorThatDoesNotOpen()
