@@ -8,9 +8,9 @@
 #include "messages.h"
 #include "pdksbaglantisi.h"
 #include "personelsecimform.h"
+#include "tarihkutusu.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,8 +31,8 @@ Tkesintiaktarform::Tkesintiaktarform(Tdatalar &datalar, PdksBaglantisi &pdks, Th
     , m_personelsec(new QPushButton(QStringLiteral("Personel Seçimi"), this))
     , m_tumpersonel(new QCheckBox(QStringLiteral("Tüm Personel"), this))
     , m_secim(new QLabel(this))
-    , m_tarihinden(new QDateEdit(this))
-    , m_tarihine(new QDateEdit(this))
+    , m_tarihinden(new TarihKutusu(this))
+    , m_tarihine(new TarihKutusu(this))
     , m_baslat(new QPushButton(QStringLiteral("Aktarımı Başlat"), this))
 {
     setObjectName(QStringLiteral("Tkesintiaktarform"));
@@ -47,12 +47,8 @@ Tkesintiaktarform::Tkesintiaktarform(Tdatalar &datalar, PdksBaglantisi &pdks, Th
 
     // This month so far, by default.
     const QDate bugun = QDate::currentDate();
-    for (QDateEdit *d : {m_tarihinden, m_tarihine}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    m_tarihinden->setDate(bugun.addDays(1 - bugun.day()));
-    m_tarihine->setDate(bugun);
+    m_tarihinden->setTarih(bugun.addDays(1 - bugun.day()));
+    m_tarihine->setTarih(bugun);
     auto *tarihler = new QGroupBox(QStringLiteral("Kesintilerini Aktarmak İstediğiniz Tarihler Arasını Seçin"), this);
     auto *tl = new QHBoxLayout(tarihler);
     tl->addWidget(m_tarihinden);
@@ -136,8 +132,8 @@ void Tkesintiaktarform::ayrintilirapor()
 
     AktarimIstegi istek;
     istek.idlistesi = m_idlistesi;
-    istek.tarihinden = m_tarihinden->date();
-    istek.tarihine = m_tarihine->date();
+    istek.tarihinden = m_tarihinden->tarih();
+    istek.tarihine = m_tarihine->tarih();
     istek.bordroAlani = a.bordroAlani;
     istek.aktarilacakGun = a.aktarilacakGun;
     istek.hesap = DeductionSettings{a.engine.ekCikisSaat, a.kotaAsimi != 0};

@@ -4,7 +4,7 @@
 
 class PdksBaglantisi;
 class QCheckBox;
-class QDateEdit;
+class TarihKutusu;
 class QLabel;
 class QPushButton;
 class Tdatalar;
@@ -31,8 +31,8 @@ public:
 
     QPushButton *personelsec() const { return m_personelsec; }
     QCheckBox *tumpersonel() const { return m_tumpersonel; }
-    QDateEdit *tarihinden() const { return m_tarihinden; }
-    QDateEdit *tarihine() const { return m_tarihine; }
+    TarihKutusu *tarihinden() const { return m_tarihinden; }
+    TarihKutusu *tarihine() const { return m_tarihine; }
     QPushButton *BitBtn3() const { return m_baslat; }
 
 private:
@@ -47,7 +47,7 @@ private:
     QPushButton *m_personelsec;
     QCheckBox *m_tumpersonel;
     QLabel *m_secim;
-    QDateEdit *m_tarihinden;
-    QDateEdit *m_tarihine;
+    TarihKutusu *m_tarihinden;
+    TarihKutusu *m_tarihine;
     QPushButton *m_baslat;
 };

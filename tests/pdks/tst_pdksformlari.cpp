@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "pdksayarform.h"
 #include "pdksfixture.h"
+#include "tarihkutusu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,11 +120,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refuse");
         QTest::addColumn<bool>("done");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("written") << "" << false << true << kesintiaktarimi::kAktarildi;
+        QTest::addColumn<bool>("emptied"); // the start date's box emptied by the user
+        QTest::newRow("written") << "" << false << true << kesintiaktarimi::kAktarildi << false;
+        QTest::newRow("no start date") << "" << false << false << kesintiaktarimi::kTarihYok << true;
         QTest::newRow("payroll unreachable") << "database=no_such_payroll\n"
-                                             << false << false << PdksBaglantisi::kBaglantiYok;
-        QTest::newRow("field payroll lacks") << "bordroalani=198\n" << false << false << kesintiaktarimi::kBordroYok;
-        QTest::newRow("payroll refuses the advance") << "" << true << false << "bordro kapalı";
+                                             << false << false << PdksBaglantisi::kBaglantiYok << false;
+        QTest::newRow("field payroll lacks") << "bordroalani=198\n"
+                                             << false << false << kesintiaktarimi::kBordroYok << false;
+        QTest::newRow("payroll refuses the advance") << "" << true << false << "bordro kapalı" << false;
     }
     // However a transfer ends, the window is usable again and the progress window gone.
     void transferOutcomes()
@@ -132,6 +136,7 @@ private Q_SLOTS:
         QFETCH(bool, refuse);
         QFETCH(bool, done);
         QFETCH(QString, shown);
+        QFETCH(bool, emptied);
         baslat(settings);
         m_db->clear();
         DeductionFixture d(m_db->session());
@@ -152,8 +157,13 @@ private Q_SLOTS:
         form.show();
         form.tumpersonel()->setChecked(true);
         QVERIFY(!form.personelsec()->isEnabled());
-        form.tarihinden()->setDate(QDate(2010, 2, 15));
-        form.tarihine()->setDate(QDate(2010, 2, 16));
+        form.tarihinden()->setTarih(QDate(2010, 2, 15));
+        form.tarihine()->setTarih(QDate(2010, 2, 16));
+        if (emptied) {
+            form.tarihinden()->setFocus();
+            form.tarihinden()->selectAll();
+            QTest::keyClick(form.tarihinden(), Qt::Key_Delete);
+        }
         QCOMPARE(form.BitBtn3Click(), done);
         QCOMPARE(form.idlistesi(), QStringLiteral("(\"1\")"));
         const QStringList kutular = Messages::takeShown();
