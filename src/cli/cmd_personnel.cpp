@@ -1,4 +1,3 @@
-#include "ayarlar.h"
 #include "cli.h"
 #include "personelarsivi.h"
 #include "sqlsession.h"
@@ -29,11 +28,10 @@ int runPersonnel(const QStringList &args)
         return fail(QStringLiteral("usage: sorvani personnel archive|restore|purge ID"));
     const qint64 id = args.at(1).toLongLong();
 
-    const Ayarlar ayarlar = Ayarlar::read(settings());
-    QSqlDatabase db = connect(ayarlar.login);
-    if (!db.isValid())
+    const std::optional<Connected> baglanti = connectFromSettings();
+    if (!baglanti)
         return 1;
-    SqlSession session(db);
+    SqlSession session(baglanti->db);
     try {
         if (action == QLatin1String("archive")) {
             const PersonelArsivi::Tasinan t = PersonelArsivi::arsivle(session, id);
