@@ -48,8 +48,12 @@ void Tegs_kapiayarform::Timer1Timer()
         m_tik.stop();
     if (r == EgsSequencer::TickResult::PortFailed) {
         adreslemeBitti();
-        Messages::warning(this, QStringLiteral("Comportu kullanan başka bir program açık olabilir yada Sorvani.ini "
-                                               "dosyasında yanlış comport seçilmiş olabilir."));
+        // The program goes on (other windows may hold edits not yet saved); the next
+        // automatic addressing or start of the program tries the port again.
+        Messages::warning(this,
+                          QStringLiteral("Comportu kullanan başka bir program açık olabilir yada Sorvani.ini "
+                                         "dosyasında yanlış comport seçilmiş olabilir."),
+                          QStringLiteral("UYARI:Comport ile bağlantı kurulamadı."));
     }
 }
 

@@ -22,7 +22,7 @@ Tmw_kapiayarform::Tmw_kapiayarform(Tdatalar &datalar, const Clock &clock, QWidge
     connect(&m_port, &QSerialPort::readyRead, this, [this] { Command::run(this, [this] { ComPortRxChar(); }); });
     m_port.setPortName(serialDevicePath(datalar.ayarlar().comPort));
     if (!seriPortuAc(m_port, mw::BaudRate, QSerialPort::OddParity)) {
-        Messages::warning(this, QStringLiteral("Comm Port açılamadı"));
+        Messages::warning(this, QStringLiteral("Comm Port açılamadı"), QStringLiteral("Uyarı"));
         return;
     }
     m_port.setDataTerminalReady(false);

@@ -44,9 +44,9 @@ bool question(QWidget *parent, const QString &text, const QString &caption)
            == QMessageBox::Yes;
 }
 
-void warning(QWidget *parent, const QString &text)
+void warning(QWidget *parent, const QString &text, const QString &caption)
 {
-    ask(parent, QMessageBox::Warning, kUyari, text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void error(QWidget *parent, const QString &text)

@@ -15,7 +15,7 @@ extern const QString kUyari; // "UYARI"
 
 // Yes/No with an exclamation icon; true for Yes.
 bool question(QWidget *parent, const QString &text, const QString &caption = kUyari);
-void warning(QWidget *parent, const QString &text);
+void warning(QWidget *parent, const QString &text, const QString &caption = kUyari);
 void error(QWidget *parent, const QString &text);
 // A plain OK box with its own caption, for a run that has ended well.
 void information(QWidget *parent, const QString &text, const QString &caption);

@@ -63,6 +63,21 @@ private slots:
             Messages::takeShown().contains(QStringLiteral("Otomatik Adresleme sonucunda 2 adet cihaz bulunmuştur. ")));
     }
 
+    // A port that cannot be opened is said once; the program goes on without the bus.
+    void portThatFails()
+    {
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("0000000500"), QStringLiteral("cihazmodel=1\ncomport=/nonexistent/tty\n"));
+        QVERIFY(d);
+        Tegs_kapiayarform w(*d, o.clock());
+        w.setTikAraligi(1);
+        w.baslat();
+        QTRY_VERIFY(!w.sira().running());
+        QCOMPARE(Messages::takeShown(),
+                 QStringList{"Comportu kullanan başka bir program açık olabilir yada Sorvani.ini dosyasında yanlış "
+                             "comport seçilmiş olabilir."});
+    }
+
     void passAnswered()
     {
         KapiOrtami o(*m_db);
