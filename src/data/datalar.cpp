@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "inifile.h"
 #include "programfolder.h"
+#include "schema.h"
 #include "sqlsession.h"
 #include "upgrade.h"
 
@@ -180,6 +181,7 @@ void Tdatalar::createDataSets()
             ds->setRequired(QString::fromLatin1(column), QString::fromUtf8(label));
     }
     m_personeltable->setRequired(QStringLiteral("kartno"), QStringLiteral("kartno"));
+    Schema::limitTerminalNumbers(*m_cihaztable);
     for (DataSet *ds : {m_sirkettable, m_departmantable, m_bolumtable})
         ds->setRequired(QStringLiteral("aciklama"), QStringLiteral("Açıklama"));
 

@@ -149,13 +149,18 @@ void DataSet::setRequired(const QString &column, const QString &label)
     m_required.append({column, label});
 }
 
-void DataSet::checkRequired() const
+void DataSet::setRange(const QString &column, int min, int max, const QString &message)
 {
+    m_ranges.append({column, min, max, message});
+}
+
+void DataSet::checkRows() const
+{
+    // A row already stored keeps what it has unless the column was changed.
     for (const auto &[column, label] : m_required) {
         const int c = fieldIndex(column);
         for (int row = 0; row < rowCount(); ++row) {
             const QModelIndex i = index(row, c);
-            // A row already stored keeps what it has unless this column was changed.
             if (!isDirty(i))
                 continue;
             const QVariant v = data(i, Qt::EditRole);
@@ -163,11 +168,23 @@ void DataSet::checkRequired() const
                 throw DbError(0, QStringLiteral("Field '%1' must have a value").arg(label));
         }
     }
+    for (const Range &r : m_ranges) {
+        const int c = fieldIndex(r.column);
+        for (int row = 0; row < rowCount(); ++row) {
+            const QModelIndex i = index(row, c);
+            if (!isDirty(i) || data(i, Qt::EditRole).isNull())
+                continue;
+            bool ok = false;
+            const qlonglong v = data(i, Qt::EditRole).toLongLong(&ok);
+            if (!ok || v < r.min || v > r.max)
+                throw DbError(0, r.message);
+        }
+    }
 }
 
 void DataSet::post()
 {
-    checkRequired();
+    checkRows();
     if (!submitAll())
         throw DbError::fromSqlError(lastError());
     Q_EMIT afterPost();

@@ -38,6 +38,9 @@ public:
     // empty (no value, or an empty text) with "Field '<label>' must have a value",
     // keeping the changes.
     void setRequired(const QString &column, const QString &label);
+    // A whole-number column whose value must lie from `min` to `max`: post() refuses a
+    // new or changed row outside it with `message`, keeping the changes.
+    void setRange(const QString &column, int min, int max, const QString &message);
     // Sends every pending change; throws DbError, keeping the changes.
     void post();
     // Drops pending changes.
@@ -59,9 +62,17 @@ Q_SIGNALS:
 private:
     void followMaster();
     void select_();
-    void checkRequired() const;
+    void checkRows() const;
 
+    struct Range
+    {
+        QString column;
+        int min;
+        int max;
+        QString message;
+    };
     QList<QPair<QString, QString>> m_required; // column, label
+    QList<Range> m_ranges;
     QString m_sortColumn;
     QPointer<DataSet> m_master;
     QString m_detailColumn;

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "dataset.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
@@ -234,6 +235,12 @@ void createPassNumbers(SqlSession &session)
     session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `cevrimdisi_gecisler` (`anahtar` char(36) NOT NULL, "
                                 "`zaman` datetime default NULL, PRIMARY KEY (`anahtar`)) ENGINE=InnoDB DEFAULT "
                                 "CHARSET=utf8mb4 COLLATE=utf8mb4_turkish_ci"));
+}
+
+void limitTerminalNumbers(DataSet &cihazlar)
+{
+    cihazlar.setRange(QStringLiteral("cihazno"), 1, 127,
+                      QStringLiteral("Cihaz numarası 1 ile 127 arasında olmalıdır."));
 }
 
 } // namespace Schema

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class DataSet;
 class SqlSession;
 
 // The database's tables at schema 5.2.0.10, defined once: `sorvani init` creates them
@@ -46,5 +47,10 @@ bool create(SqlSession &session);
 // `cevrimdisi_gecisler`: the keys of the passes a control panel judged while the database
 // did not answer, written with their records when it answers again.
 void createPassNumbers(SqlSession &session);
+
+// The records keep a terminal's number in a tinyint column (`hareketler.cihaz`): a terminal
+// numbered beyond 127 would have its passes refused by the server, or recorded under
+// another number. The terminal table of either program refuses such a number when stored.
+void limitTerminalNumbers(DataSet &cihazlar);
 
 } // namespace Schema

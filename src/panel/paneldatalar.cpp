@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "panelsorgu.h"
+#include "schema.h"
 #include "sqlliteral.h"
 
 #include "baglantisoketi.h"
@@ -43,6 +44,7 @@ void PanelDatalar::baglan()
     m_panelislem = std::make_unique<PanelSqlSession>(m_baglanti, m_clock);
     m_cihaztable = new DataSet(QStringLiteral("cihazlar"), m_baglanti, this);
     m_cihaztable->setSortColumn(QStringLiteral("cihazno"));
+    Schema::limitTerminalNumbers(*m_cihaztable);
     m_kopuk = false;
     if (m_yoklamaAraligi > 0 && !m_yoklayici.started())
         m_yoklayici.start([this] { yoklamaCalis(); });

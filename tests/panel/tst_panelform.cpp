@@ -1,5 +1,6 @@
 #include "cihazgridmodeli.h"
 #include "dataset.h"
+#include "dberror.h"
 #include "messages.h"
 #include "paneldatalar.h"
 #include "panelform.h"
@@ -228,6 +229,14 @@ private Q_SLOTS:
         QCOMPARE(r.size(), 3);
         QCOMPARE((QList<int>{r.value(0, 0).toInt(), r.value(1, 0).toInt(), r.value(2, 0).toInt()}),
                  (QList<int>{1, 3, 2}));
+        // The records keep a terminal's number in one byte: beyond 127 it is refused.
+        for (int n : {0, 128, 300}) {
+            QVERIFY(model->setData(no, n));
+            QVERIFY_THROWS_EXCEPTION(DbError, tablo->post());
+            tablo->cancel();
+        }
+        QVERIFY(model->setData(no, 127));
+        tablo->post();
 
         Messages::queueAnswer(QMessageBox::Yes);
         QSignalSpy bitti(&panel, &Panel::bitti);
