@@ -5,6 +5,7 @@
 #include "datalar.h"
 #include "grid.h"
 #include "gridsutunlari.h"
+#include "kurallistesi.h"
 #include "listcommands.h"
 #include "messages.h"
 #include "personelarama.h"
@@ -215,24 +216,28 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     gl->addWidget(m_girisCikisNavigator);
     m_sekmeler->addTab(gcSayfa, QStringLiteral("Giriş Çıkışlar"));
 
-    // Personal permissions of the card.
+    // Personal permissions of the card: they stand in for a time window of the person's
+    // day, so they are shown and edited as the day types window shows its windows.
     DataSet *ozel = datalar.ozeltable();
     auto *ozSayfa = new QWidget(m_sekmeler);
-    auto *tipli = new KodMetinleri(this);
-    tipli->setSourceModel(ozel);
-    tipli->metinler[ozel->fieldIndex(QStringLiteral("tip"))]
-        = {{1, QStringLiteral("Giriş Sayısına Göre")}, {2, QStringLiteral("Toplam Süreye Göre")}};
+    auto *izinler = new SutunModeli(this);
+    izinler->setSourceModel(ozel);
+    izinler->sutun(QStringLiteral("tarih"), QStringLiteral("Tarih"));
+    izinler->sutun(QStringLiteral("tip"), QStringLiteral("Hesap Tipi"), SutunModeli::Tur::Secim, false, hesapTipleri);
+    izinler->sutun(QStringLiteral("basla"), QStringLiteral("Başla"), SutunModeli::Tur::Saat);
+    izinler->sutun(QStringLiteral("bitis"), QStringLiteral("Bitiş"), SutunModeli::Tur::Saat);
+    izinler->sutun(QStringLiteral("sure"), QStringLiteral("Süre"), SutunModeli::Tur::Saat);
+    izinler->sutun(QStringLiteral("giris_sayisi"), QStringLiteral("G.Sayı"));
     auto *ozGrid = new QTableView(ozSayfa);
-    ozGrid->setModel(tipli);
     Grid::applyStyle(ozGrid);
+    izinler->grideKoy(ozGrid);
     ozGrid->setSortingEnabled(false);
-    gridSutunlari(ozGrid, ozel,
-                  {{"tarih", "Tarih"},
-                   {"tip", "Hesap Tipi"},
-                   {"basla", "Başla"},
-                   {"bitis", "Bitiş"},
-                   {"sure", "Süre"},
-                   {"giris_sayisi", "G.Sayı"}});
+    for (int c = 0; c < izinler->columnCount(); ++c)
+        ozGrid->setColumnHidden(c, !izinler->gorunur(c));
+    // The date leads, as it does on the entry/exit records.
+    QHeaderView *ozBaslik = ozGrid->horizontalHeader();
+    ozBaslik->moveSection(ozBaslik->visualIndex(ozel->fieldIndex(QStringLiteral("tarih"))), 0);
+    ozBaslik->setSectionResizeMode(QHeaderView::Stretch);
     Grid::followCurrentRow(ozGrid, ozel);
     auto *ozKomutlar = new ListCommands(ozel, ozSayfa);
     ozKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));

@@ -112,6 +112,17 @@ void SutunModeli::sutun(const QString &ad, const QString &baslik, Tur tur, bool 
     m_sutunlar.insert(ds->fieldIndex(ad), {baslik, tur, ortali, std::move(secenekler)});
 }
 
+QList<Secenek> hesapTipleri()
+{
+    return {{1, QStringLiteral("Giriş Sayısına Göre")}, {2, QStringLiteral("Toplam Süreye Göre")}};
+}
+
+void SutunModeli::grideKoy(QAbstractItemView *grid)
+{
+    grid->setModel(this);
+    grid->setItemDelegate(new SutunDelegate(grid->itemDelegate(), this, grid));
+}
+
 QList<Secenek> SutunModeli::secenekler(int column) const
 {
     const Secenekler &s = m_sutunlar.value(column).secenekler;
@@ -176,8 +187,7 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
 {
     m_model->setSourceModel(dataSet);
     Grid::applyStyle(m_grid);
-    m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new SutunDelegate(m_grid->itemDelegate(), m_model, m_grid));
+    m_model->grideKoy(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

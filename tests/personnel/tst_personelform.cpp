@@ -1,15 +1,21 @@
 #include "formortami.h"
+#include "grid.h"
 #include "messages.h"
 #include "personelfixture.h"
 #include "personelform.h"
 #include "recordnavigator.h"
 #include "satirfiltresi.h"
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QtTest>
 
-// The personnel window: search, storing, deleting and manual intervention.
+// The personnel window: search, storing, deleting, manual intervention and the
+// personal permissions grid.
 class TestPersonelform : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,41 @@ private:
         return out;
     }
 
+    static QTableView *ozelIzinler(Tpersonelform &f) { return f.sekmeler()->widget(2)->findChild<QTableView *>(); }
+
+    // The captions of a grid, or the texts of one of its rows, as the grid shows them.
+    static QStringList gosterilen(QTableView *g, int row = -1)
+    {
+        QStringList out;
+        const QAbstractItemModel *m = g->model();
+        for (int v = 0; v < g->horizontalHeader()->count(); ++v) {
+            const int c = g->horizontalHeader()->logicalIndex(v);
+            if (g->isColumnHidden(c))
+                continue;
+            out << (row < 0 ? m->headerData(c, Qt::Horizontal).toString()
+                            : Grid::displayText(m->index(row, c).data(), Grid::columnFormat(m, c)));
+        }
+        return out;
+    }
+
+    // The editor the grid opens on a cell of the permission row.
+    static QWidget *duzenleyici(QTableView *g, const char *sutun, DataSet *ds)
+    {
+        const QModelIndex i = g->model()->index(ds->currentRow(), ds->fieldIndex(QString::fromLatin1(sutun)));
+        g->setCurrentIndex(i);
+        g->edit(i);
+        return g->indexWidget(i);
+    }
+
+    QString kayitli(const char *sutun)
+    {
+        return m_db.session()
+            .select(
+                QStringLiteral("select cast(%1 as char) from ozel_plan where id=20").arg(QString::fromLatin1(sutun)))
+            .value(0, 0)
+            .toString();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -39,6 +80,8 @@ private Q_SLOTS:
         PersonelFixture::kart(s, 3, QStringLiteral("312"), QStringLiteral("İsmail"), QStringLiteral("12nci"));
         PersonelFixture::kart(s, 4, QStringLiteral("400"), QStringLiteral("ışık"), QStringLiteral("Öz"));
         PersonelFixture::kayitlar(s, 1, 10, 2, 1, 1);
+        s.exec(QStringLiteral("insert into ozel_plan (id, personel_id, tip, basla, bitis, sure, giris_sayisi, tarih) "
+                              "values (20, 1, 2, '08:30:00', '12:15:00', '00:45:00', 0, '2026-03-03')"));
     }
 
     void ara_data()
@@ -144,6 +187,80 @@ private Q_SLOTS:
         QCOMPARE(f.girisCikislar()->editTriggers() != QAbstractItemView::NoEditTriggers, degisir);
         // Only the selected person's records are read.
         QCOMPARE(d->giriscikistable()->rowCount(), 2);
+    }
+
+    // A permission is shown as a time window of the day types window is: its kind as
+    // text, times as hours and minutes.
+    void ozelIzinlerGosterilen()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        QCOMPARE(gosterilen(ozelIzinler(f)), (QStringList{"Tarih", "Hesap Tipi", "Başla", "Bitiş", "Süre", "G.Sayı"}));
+        QCOMPARE(gosterilen(ozelIzinler(f), 0),
+                 (QStringList{"02.03.2026", "Giriş Sayısına Göre", "08:00", "12:00", "00:30", "3"}));
+        QCOMPARE(gosterilen(ozelIzinler(f), 1),
+                 (QStringList{"03.03.2026", "Toplam Süreye Göre", "08:30", "12:15", "00:45", "0"}));
+        QVERIFY(!ozelIzinler(f)->isSortingEnabled());
+    }
+
+    // "Hesap Tipi" is chosen from its two kinds, and the choice is stored as its code.
+    void hesapTipiSecilir()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        DataSet *ozel = d->ozeltable();
+        ozel->setCurrentRow(1); // id 20, "Toplam Süreye Göre"
+        auto *liste = qobject_cast<QComboBox *>(duzenleyici(ozelIzinler(f), "tip", ozel));
+        QVERIFY(liste);
+        QStringList secenekler;
+        for (int i = 0; i < liste->count(); ++i)
+            secenekler << QStringLiteral("%1 %2").arg(liste->itemData(i).toString(), liste->itemText(i));
+        QCOMPARE(secenekler, (QStringList{"1 Giriş Sayısına Göre", "2 Toplam Süreye Göre"}));
+        QCOMPARE(liste->currentIndex(), 1);
+        liste->setCurrentIndex(0);
+        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(liste);
+        ozel->post();
+        QCOMPARE(kayitli("tip"), QStringLiteral("1"));
+    }
+
+    // A time is typed as hours and minutes and stored as that time, with no seconds.
+    void saatYazilir_data()
+    {
+        QTest::addColumn<QByteArray>("sutun");
+        QTest::addColumn<QString>("yazilan");
+        QTest::addColumn<QString>("kayit");
+        QTest::newRow("start") << QByteArray("basla") << "09:41"
+                               << "09:41:00";
+        QTest::newRow("end, last minute of the day") << QByteArray("bitis") << "23:59"
+                                                     << "23:59:00";
+        QTest::newRow("total time: minutes, not seconds") << QByteArray("sure") << "00:05"
+                                                          << "00:05:00";
+        QTest::newRow("midnight") << QByteArray("basla") << "00:00"
+                                  << "00:00:00";
+    }
+    void saatYazilir()
+    {
+        QFETCH(QByteArray, sutun);
+        QFETCH(QString, yazilan);
+        QFETCH(QString, kayit);
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        DataSet *ozel = d->ozeltable();
+        ozel->setCurrentRow(1); // id 20
+        auto *saat = qobject_cast<QTimeEdit *>(duzenleyici(ozelIzinler(f), sutun.constData(), ozel));
+        QVERIFY(saat);
+        QCOMPARE(saat->displayFormat(), QStringLiteral("HH:mm"));
+        saat->setSelectedSection(QDateTimeEdit::HourSection); // as the grid opens it
+        QTest::keyClicks(saat, yazilan);
+        QCOMPARE(saat->text(), yazilan);
+        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(saat);
+        ozel->post();
+        QCOMPARE(kayitli(sutun.constData()), kayit);
+        const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
+        QCOMPARE(ozelIzinler(f)->model()->index(ozel->currentRow(), c).data().toString(), yazilan);
     }
 };
 
