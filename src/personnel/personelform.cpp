@@ -14,6 +14,7 @@
 #include "silinenpersonelform.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -238,6 +239,21 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     QHeaderView *ozBaslik = ozGrid->horizontalHeader();
     ozBaslik->moveSection(ozBaslik->visualIndex(ozel->fieldIndex(QStringLiteral("tarih"))), 0);
     ozBaslik->setSectionResizeMode(QHeaderView::Stretch);
+    // The date and the kind are shown whole, with room for their editors' buttons; the
+    // short times and the count share what is left.
+    auto tamGoster = [&](const char *sutun, const QStringList &metinler) {
+        int en = 0;
+        for (const QString &m : metinler)
+            en = qMax(en, ozGrid->fontMetrics().horizontalAdvance(m));
+        const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
+        ozBaslik->setSectionResizeMode(c, QHeaderView::Fixed);
+        ozGrid->setColumnWidth(c, en + 36);
+    };
+    tamGoster("tarih", {Grid::displayText(QDate(2000, 12, 28))});
+    QStringList tipler;
+    for (const Secenek &s : hesapTipleri())
+        tipler << s.metin;
+    tamGoster("tip", tipler);
     Grid::followCurrentRow(ozGrid, ozel);
     auto *ozKomutlar = new ListCommands(ozel, ozSayfa);
     ozKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));

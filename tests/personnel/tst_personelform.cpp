@@ -202,6 +202,15 @@ private Q_SLOTS:
         QCOMPARE(gosterilen(ozelIzinler(f), 1),
                  (QStringList{"03.03.2026", "Toplam Süreye Göre", "08:30", "12:15", "00:45", "0"}));
         QVERIFY(!ozelIzinler(f)->isSortingEnabled());
+        // Each text whole in its cell, the kinds' too.
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTableView *g = ozelIzinler(f);
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            for (int r = 0; r < 2 && !g->isColumnHidden(c); ++r) {
+                const QString metin = Grid::displayText(g->model()->index(r, c).data());
+                QVERIFY2(g->fontMetrics().horizontalAdvance(metin) + 8 <= g->columnWidth(c), qPrintable(metin));
+            }
+        }
     }
 
     // "Hesap Tipi" is chosen from its two kinds, and the choice is stored as its code.
