@@ -53,6 +53,16 @@ public:
     }
 };
 
+// A column as wide as the longest of its texts needs, plus `ek` (an editor's button).
+void tamGoster(QTableView *grid, int column, const QStringList &metinler, int ek)
+{
+    int en = 0;
+    for (const QString &m : metinler)
+        en = qMax(en, grid->fontMetrics().horizontalAdvance(m));
+    grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    grid->setColumnWidth(column, en + ek);
+}
+
 QToolButton *dugme(QWidget *parent, QAction *action)
 {
     auto *b = new QToolButton(parent);
@@ -208,6 +218,10 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
                    {"cikis_saat", "Çıkış"},
                    {"giris_izin", "Giriş İzin"},
                    {"mesaj", "Açıklama"}});
+    // The texts of the codes are shown whole; the date and times share what is left.
+    const int izin = giriscikis->fieldIndex(QStringLiteral("giris_izin"));
+    tamGoster(m_girisCikis, izin, kodlu->metinler.value(izin).values(), 12);
+    tamGoster(m_girisCikis, giriscikis->fieldIndex(QStringLiteral("mesaj")), mesajlar, 12);
     Grid::followCurrentRow(m_girisCikis, giriscikis);
     auto *gcKomutlar = new ListCommands(giriscikis, gcSayfa);
     gcKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));
@@ -241,19 +255,11 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     ozBaslik->setSectionResizeMode(QHeaderView::Stretch);
     // The date and the kind are shown whole, with room for their editors' buttons; the
     // short times and the count share what is left.
-    auto tamGoster = [&](const char *sutun, const QStringList &metinler) {
-        int en = 0;
-        for (const QString &m : metinler)
-            en = qMax(en, ozGrid->fontMetrics().horizontalAdvance(m));
-        const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
-        ozBaslik->setSectionResizeMode(c, QHeaderView::Fixed);
-        ozGrid->setColumnWidth(c, en + 36);
-    };
-    tamGoster("tarih", {Grid::displayText(QDate(2000, 12, 28))});
+    tamGoster(ozGrid, ozel->fieldIndex(QStringLiteral("tarih")), {Grid::displayText(QDate(2000, 12, 28))}, 36);
     QStringList tipler;
     for (const Secenek &s : hesapTipleri())
         tipler << s.metin;
-    tamGoster("tip", tipler);
+    tamGoster(ozGrid, ozel->fieldIndex(QStringLiteral("tip")), tipler, 36);
     Grid::followCurrentRow(ozGrid, ozel);
     auto *ozKomutlar = new ListCommands(ozel, ozSayfa);
     ozKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,6 +58,13 @@ public:
             return edit;
         }
         case SutunModeli::Tur::Metin:
+            // A date is typed as the grid shows it, whatever the desktop's language.
+            if (index.data(Qt::EditRole).typeId() == QMetaType::QDate) {
+                auto *edit = new QDateEdit(parent);
+                edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+                edit->setCalendarPopup(true);
+                return edit;
+            }
             break;
         }
         return m_boya->createEditor(parent, option, index);

@@ -49,7 +49,7 @@ public:
     Tur tur(int column) const { return m_sutunlar.value(column).tur; }
     QList<Secenek> secenekler(int column) const;
     // Shows the model in a grid of the one grid style, each column edited as its kind
-    // asks: a choice from its list, a time as hours and minutes.
+    // asks: a choice from its list, a time as hours and minutes, a date as "dd.MM.yyyy".
     void grideKoy(QAbstractItemView *grid);
 
     // What is odd about a row (empty: nothing).

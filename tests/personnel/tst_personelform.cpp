@@ -7,11 +7,11 @@
 #include "satirfiltresi.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QtTest>
 
 // The personnel window: search, storing, deleting, manual intervention and the
@@ -202,13 +202,24 @@ private Q_SLOTS:
         QCOMPARE(gosterilen(ozelIzinler(f), 1),
                  (QStringList{"03.03.2026", "Toplam Süreye Göre", "08:30", "12:15", "00:45", "0"}));
         QVERIFY(!ozelIzinler(f)->isSortingEnabled());
-        // Each text whole in its cell, the kinds' too.
+    }
+
+    // Every text of the entry/exit and permission grids is shown whole in its cell.
+    void metinlerSigar()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTableView *g = ozelIzinler(f);
-        for (int c = 0; c < g->model()->columnCount(); ++c) {
-            for (int r = 0; r < 2 && !g->isColumnHidden(c); ++r) {
-                const QString metin = Grid::displayText(g->model()->index(r, c).data());
-                QVERIFY2(g->fontMetrics().horizontalAdvance(metin) + 8 <= g->columnWidth(c), qPrintable(metin));
+        for (QTableView *g : {f.girisCikislar(), ozelIzinler(f)}) {
+            f.sekmeler()->setCurrentWidget(g->parentWidget());
+            QCoreApplication::processEvents(); // the tab's layout
+            QVERIFY(g->model()->rowCount() > 0);
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                for (int r = 0; r < g->model()->rowCount() && !g->isColumnHidden(c); ++r) {
+                    const QString metin = Grid::displayText(g->model()->index(r, c).data());
+                    QVERIFY2(g->fontMetrics().horizontalAdvance(metin) + 8 <= g->columnWidth(c), qPrintable(metin));
+                }
             }
         }
     }
@@ -234,42 +245,50 @@ private Q_SLOTS:
         QCOMPARE(kayitli("tip"), QStringLiteral("1"));
     }
 
-    // A time is typed as hours and minutes and stored as that time, with no seconds.
-    void saatYazilir_data()
+    // A date or a time typed into its cell is stored as that value: times in hours and
+    // minutes, with no seconds. The editor moves on by itself when a part is full, so a
+    // date is typed as its digits.
+    void yazilanSaklanir_data()
     {
         QTest::addColumn<QByteArray>("sutun");
-        QTest::addColumn<QString>("yazilan");
+        QTest::addColumn<QString>("bicim");
+        QTest::addColumn<QString>("tuslar");
+        QTest::addColumn<QString>("gorunen");
         QTest::addColumn<QString>("kayit");
-        QTest::newRow("start") << QByteArray("basla") << "09:41"
-                               << "09:41:00";
-        QTest::newRow("end, last minute of the day") << QByteArray("bitis") << "23:59"
-                                                     << "23:59:00";
-        QTest::newRow("total time: minutes, not seconds") << QByteArray("sure") << "00:05"
-                                                          << "00:05:00";
-        QTest::newRow("midnight") << QByteArray("basla") << "00:00"
-                                  << "00:00:00";
+        auto satir = [](const char *ad, const char *sutun, const char *bicim, const char *tuslar, const char *gorunen,
+                        const char *kayit) {
+            QTest::newRow(ad) << QByteArray(sutun) << QString::fromLatin1(bicim) << QString::fromLatin1(tuslar)
+                              << QString::fromLatin1(gorunen) << QString::fromLatin1(kayit);
+        };
+        satir("start", "basla", "HH:mm", "09:41", "09:41", "09:41:00");
+        satir("end, last minute of the day", "bitis", "HH:mm", "23:59", "23:59", "23:59:00");
+        satir("total time: minutes, not seconds", "sure", "HH:mm", "00:05", "00:05", "00:05:00");
+        satir("midnight", "basla", "HH:mm", "00:00", "00:00", "00:00:00");
+        satir("date", "tarih", "dd.MM.yyyy", "05032026", "05.03.2026", "2026-03-05");
     }
-    void saatYazilir()
+    void yazilanSaklanir()
     {
         QFETCH(QByteArray, sutun);
-        QFETCH(QString, yazilan);
+        QFETCH(QString, bicim);
+        QFETCH(QString, tuslar);
+        QFETCH(QString, gorunen);
         QFETCH(QString, kayit);
         auto d = baslat();
         Tpersonelform f(*d);
         f.show();
         DataSet *ozel = d->ozeltable();
         ozel->setCurrentRow(1); // id 20
-        auto *saat = qobject_cast<QTimeEdit *>(duzenleyici(ozelIzinler(f), sutun.constData(), ozel));
-        QVERIFY(saat);
-        QCOMPARE(saat->displayFormat(), QStringLiteral("HH:mm"));
-        saat->setSelectedSection(QDateTimeEdit::HourSection); // as the grid opens it
-        QTest::keyClicks(saat, yazilan);
-        QCOMPARE(saat->text(), yazilan);
-        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(saat);
+        auto *edit = qobject_cast<QDateTimeEdit *>(duzenleyici(ozelIzinler(f), sutun.constData(), ozel));
+        QVERIFY(edit);
+        QCOMPARE(edit->displayFormat(), bicim);
+        edit->setSelectedSection(edit->sectionAt(0)); // as the grid opens it
+        QTest::keyClicks(edit, tuslar);
+        QCOMPARE(edit->text(), gorunen);
+        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(edit);
         ozel->post();
         QCOMPARE(kayitli(sutun.constData()), kayit);
         const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
-        QCOMPARE(ozelIzinler(f)->model()->index(ozel->currentRow(), c).data().toString(), yazilan);
+        QCOMPARE(Grid::displayText(ozelIzinler(f)->model()->index(ozel->currentRow(), c).data()), gorunen);
     }
 };
 
