@@ -5,6 +5,7 @@
 #include "datalar.h"
 #include "grid.h"
 #include "gridsutunlari.h"
+#include "kurallistesi.h"
 #include "listcommands.h"
 #include "messages.h"
 #include "personelarama.h"
@@ -13,6 +14,7 @@
 #include "silinenpersonelform.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,6 +52,16 @@ public:
         return metinler.value(index.column()).value(v.toInt(), v.toString());
     }
 };
+
+// A column as wide as the longest of its texts needs, plus `ek` (an editor's button).
+void tamGoster(QTableView *grid, int column, const QStringList &metinler, int ek)
+{
+    int en = 0;
+    for (const QString &m : metinler)
+        en = qMax(en, grid->fontMetrics().horizontalAdvance(m));
+    grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    grid->setColumnWidth(column, en + ek);
+}
 
 QToolButton *dugme(QWidget *parent, QAction *action)
 {
@@ -206,6 +218,10 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
                    {"cikis_saat", "Çıkış"},
                    {"giris_izin", "Giriş İzin"},
                    {"mesaj", "Açıklama"}});
+    // The texts of the codes are shown whole; the date and times share what is left.
+    const int izin = giriscikis->fieldIndex(QStringLiteral("giris_izin"));
+    tamGoster(m_girisCikis, izin, kodlu->metinler.value(izin).values(), 12);
+    tamGoster(m_girisCikis, giriscikis->fieldIndex(QStringLiteral("mesaj")), mesajlar, 12);
     Grid::followCurrentRow(m_girisCikis, giriscikis);
     auto *gcKomutlar = new ListCommands(giriscikis, gcSayfa);
     gcKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));
@@ -215,24 +231,35 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     gl->addWidget(m_girisCikisNavigator);
     m_sekmeler->addTab(gcSayfa, QStringLiteral("Giriş Çıkışlar"));
 
-    // Personal permissions of the card.
+    // Personal permissions of the card: they stand in for a time window of the person's
+    // day, so they are shown and edited as the day types window shows its windows.
     DataSet *ozel = datalar.ozeltable();
     auto *ozSayfa = new QWidget(m_sekmeler);
-    auto *tipli = new KodMetinleri(this);
-    tipli->setSourceModel(ozel);
-    tipli->metinler[ozel->fieldIndex(QStringLiteral("tip"))]
-        = {{1, QStringLiteral("Giriş Sayısına Göre")}, {2, QStringLiteral("Toplam Süreye Göre")}};
+    auto *izinler = new SutunModeli(this);
+    izinler->setSourceModel(ozel);
+    izinler->sutun(QStringLiteral("tarih"), QStringLiteral("Tarih"));
+    izinler->sutun(QStringLiteral("tip"), QStringLiteral("Hesap Tipi"), SutunModeli::Tur::Secim, false, hesapTipleri);
+    izinler->sutun(QStringLiteral("basla"), QStringLiteral("Başla"), SutunModeli::Tur::Saat);
+    izinler->sutun(QStringLiteral("bitis"), QStringLiteral("Bitiş"), SutunModeli::Tur::Saat);
+    izinler->sutun(QStringLiteral("sure"), QStringLiteral("Süre"), SutunModeli::Tur::Saat);
+    izinler->sutun(QStringLiteral("giris_sayisi"), QStringLiteral("G.Sayı"));
     auto *ozGrid = new QTableView(ozSayfa);
-    ozGrid->setModel(tipli);
     Grid::applyStyle(ozGrid);
+    izinler->grideKoy(ozGrid);
     ozGrid->setSortingEnabled(false);
-    gridSutunlari(ozGrid, ozel,
-                  {{"tarih", "Tarih"},
-                   {"tip", "Hesap Tipi"},
-                   {"basla", "Başla"},
-                   {"bitis", "Bitiş"},
-                   {"sure", "Süre"},
-                   {"giris_sayisi", "G.Sayı"}});
+    for (int c = 0; c < izinler->columnCount(); ++c)
+        ozGrid->setColumnHidden(c, !izinler->gorunur(c));
+    // The date leads, as it does on the entry/exit records.
+    QHeaderView *ozBaslik = ozGrid->horizontalHeader();
+    ozBaslik->moveSection(ozBaslik->visualIndex(ozel->fieldIndex(QStringLiteral("tarih"))), 0);
+    ozBaslik->setSectionResizeMode(QHeaderView::Stretch);
+    // The date and the kind are shown whole, with room for their editors' buttons; the
+    // short times and the count share what is left.
+    tamGoster(ozGrid, ozel->fieldIndex(QStringLiteral("tarih")), {Grid::displayText(QDate(2000, 12, 28))}, 36);
+    QStringList tipler;
+    for (const Secenek &s : hesapTipleri())
+        tipler << s.metin;
+    tamGoster(ozGrid, ozel->fieldIndex(QStringLiteral("tip")), tipler, 36);
     Grid::followCurrentRow(ozGrid, ozel);
     auto *ozKomutlar = new ListCommands(ozel, ozSayfa);
     ozKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));

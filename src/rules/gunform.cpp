@@ -42,9 +42,7 @@ Tgunform::Tgunform(Tdatalar &datalar, QWidget *parent)
 
     m_pencereler = new KuralListesi(pencereler, this);
     SutunModeli *s = m_pencereler->sutunlar();
-    s->sutun(QStringLiteral("tip"), QStringLiteral("Hesap Tipi"), SutunModeli::Tur::Secim, false, [] {
-        return QList<Secenek>{{1, QStringLiteral("Giriş Sayısına Göre")}, {2, QStringLiteral("Toplam Süreye Göre")}};
-    });
+    s->sutun(QStringLiteral("tip"), QStringLiteral("Hesap Tipi"), SutunModeli::Tur::Secim, false, hesapTipleri);
     s->sutun(QStringLiteral("basla"), QStringLiteral("Başla"), SutunModeli::Tur::Saat);
     s->sutun(QStringLiteral("bitis"), QStringLiteral("Bitiş"), SutunModeli::Tur::Saat);
     s->sutun(QStringLiteral("sure"), QStringLiteral("Süre"), SutunModeli::Tur::Saat);

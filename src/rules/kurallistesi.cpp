@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,6 +58,13 @@ public:
             return edit;
         }
         case SutunModeli::Tur::Metin:
+            // A date is typed as the grid shows it, whatever the desktop's language.
+            if (index.data(Qt::EditRole).typeId() == QMetaType::QDate) {
+                auto *edit = new QDateEdit(parent);
+                edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+                edit->setCalendarPopup(true);
+                return edit;
+            }
             break;
         }
         return m_boya->createEditor(parent, option, index);
@@ -110,6 +118,17 @@ void SutunModeli::sutun(const QString &ad, const QString &baslik, Tur tur, bool 
     auto *ds = qobject_cast<QSqlTableModel *>(sourceModel());
     Q_ASSERT(ds && ds->fieldIndex(ad) >= 0);
     m_sutunlar.insert(ds->fieldIndex(ad), {baslik, tur, ortali, std::move(secenekler)});
+}
+
+QList<Secenek> hesapTipleri()
+{
+    return {{1, QStringLiteral("Giriş Sayısına Göre")}, {2, QStringLiteral("Toplam Süreye Göre")}};
+}
+
+void SutunModeli::grideKoy(QAbstractItemView *grid)
+{
+    grid->setModel(this);
+    grid->setItemDelegate(new SutunDelegate(grid->itemDelegate(), this, grid));
 }
 
 QList<Secenek> SutunModeli::secenekler(int column) const
@@ -176,8 +195,7 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
 {
     m_model->setSourceModel(dataSet);
     Grid::applyStyle(m_grid);
-    m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new SutunDelegate(m_grid->itemDelegate(), m_model, m_grid));
+    m_model->grideKoy(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

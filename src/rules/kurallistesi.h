@@ -9,6 +9,7 @@
 
 class DataSet;
 class ListCommands;
+class QAbstractItemView;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -24,6 +25,8 @@ using Secenekler = std::function<QList<Secenek>()>;
 
 // The stored rows of a data set as choices: their `id` shown as `metinSutunu`.
 QList<Secenek> satirSecenekleri(DataSet *dataSet, const QString &metinSutunu);
+// The two ways a time window, or a person's permission in its place, is counted (`tip`).
+QList<Secenek> hesapTipleri();
 
 // How the rules windows show a data set: the columns they name with their captions
 // (the others hidden), times as hours and minutes, a choice column as its text, and a
@@ -45,6 +48,9 @@ public:
     bool gorunur(int column) const { return m_sutunlar.contains(column); }
     Tur tur(int column) const { return m_sutunlar.value(column).tur; }
     QList<Secenek> secenekler(int column) const;
+    // Shows the model in a grid of the one grid style, each column edited as its kind
+    // asks: a choice from its list, a time as hours and minutes, a date as "dd.MM.yyyy".
+    void grideKoy(QAbstractItemView *grid);
 
     // What is odd about a row (empty: nothing).
     void setUyari(std::function<QString(int row)> uyari) { m_uyari = std::move(uyari); }

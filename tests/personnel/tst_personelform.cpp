@@ -1,15 +1,21 @@
 #include "formortami.h"
+#include "grid.h"
 #include "messages.h"
 #include "personelfixture.h"
 #include "personelform.h"
 #include "recordnavigator.h"
 #include "satirfiltresi.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
-// The personnel window: search, storing, deleting and manual intervention.
+// The personnel window: search, storing, deleting, manual intervention and the
+// personal permissions grid.
 class TestPersonelform : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,41 @@ private:
         return out;
     }
 
+    static QTableView *ozelIzinler(Tpersonelform &f) { return f.sekmeler()->widget(2)->findChild<QTableView *>(); }
+
+    // The captions of a grid, or the texts of one of its rows, as the grid shows them.
+    static QStringList gosterilen(QTableView *g, int row = -1)
+    {
+        QStringList out;
+        const QAbstractItemModel *m = g->model();
+        for (int v = 0; v < g->horizontalHeader()->count(); ++v) {
+            const int c = g->horizontalHeader()->logicalIndex(v);
+            if (g->isColumnHidden(c))
+                continue;
+            out << (row < 0 ? m->headerData(c, Qt::Horizontal).toString()
+                            : Grid::displayText(m->index(row, c).data(), Grid::columnFormat(m, c)));
+        }
+        return out;
+    }
+
+    // The editor the grid opens on a cell of the permission row.
+    static QWidget *duzenleyici(QTableView *g, const char *sutun, DataSet *ds)
+    {
+        const QModelIndex i = g->model()->index(ds->currentRow(), ds->fieldIndex(QString::fromLatin1(sutun)));
+        g->setCurrentIndex(i);
+        g->edit(i);
+        return g->indexWidget(i);
+    }
+
+    QString kayitli(const char *sutun)
+    {
+        return m_db.session()
+            .select(
+                QStringLiteral("select cast(%1 as char) from ozel_plan where id=20").arg(QString::fromLatin1(sutun)))
+            .value(0, 0)
+            .toString();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -39,6 +80,8 @@ private Q_SLOTS:
         PersonelFixture::kart(s, 3, QStringLiteral("312"), QStringLiteral("İsmail"), QStringLiteral("12nci"));
         PersonelFixture::kart(s, 4, QStringLiteral("400"), QStringLiteral("ışık"), QStringLiteral("Öz"));
         PersonelFixture::kayitlar(s, 1, 10, 2, 1, 1);
+        s.exec(QStringLiteral("insert into ozel_plan (id, personel_id, tip, basla, bitis, sure, giris_sayisi, tarih) "
+                              "values (20, 1, 2, '08:30:00', '12:15:00', '00:45:00', 0, '2026-03-03')"));
     }
 
     void ara_data()
@@ -144,6 +187,108 @@ private Q_SLOTS:
         QCOMPARE(f.girisCikislar()->editTriggers() != QAbstractItemView::NoEditTriggers, degisir);
         // Only the selected person's records are read.
         QCOMPARE(d->giriscikistable()->rowCount(), 2);
+    }
+
+    // A permission is shown as a time window of the day types window is: its kind as
+    // text, times as hours and minutes.
+    void ozelIzinlerGosterilen()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        QCOMPARE(gosterilen(ozelIzinler(f)), (QStringList{"Tarih", "Hesap Tipi", "Başla", "Bitiş", "Süre", "G.Sayı"}));
+        QCOMPARE(gosterilen(ozelIzinler(f), 0),
+                 (QStringList{"02.03.2026", "Giriş Sayısına Göre", "08:00", "12:00", "00:30", "3"}));
+        QCOMPARE(gosterilen(ozelIzinler(f), 1),
+                 (QStringList{"03.03.2026", "Toplam Süreye Göre", "08:30", "12:15", "00:45", "0"}));
+        QVERIFY(!ozelIzinler(f)->isSortingEnabled());
+    }
+
+    // Every text of the entry/exit and permission grids is shown whole in its cell.
+    void metinlerSigar()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (QTableView *g : {f.girisCikislar(), ozelIzinler(f)}) {
+            f.sekmeler()->setCurrentWidget(g->parentWidget());
+            QCoreApplication::processEvents(); // the tab's layout
+            QVERIFY(g->model()->rowCount() > 0);
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                for (int r = 0; r < g->model()->rowCount() && !g->isColumnHidden(c); ++r) {
+                    const QString metin = Grid::displayText(g->model()->index(r, c).data());
+                    QVERIFY2(g->fontMetrics().horizontalAdvance(metin) + 8 <= g->columnWidth(c), qPrintable(metin));
+                }
+            }
+        }
+    }
+
+    // "Hesap Tipi" is chosen from its two kinds, and the choice is stored as its code.
+    void hesapTipiSecilir()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        DataSet *ozel = d->ozeltable();
+        ozel->setCurrentRow(1); // id 20, "Toplam Süreye Göre"
+        auto *liste = qobject_cast<QComboBox *>(duzenleyici(ozelIzinler(f), "tip", ozel));
+        QVERIFY(liste);
+        QStringList secenekler;
+        for (int i = 0; i < liste->count(); ++i)
+            secenekler << QStringLiteral("%1 %2").arg(liste->itemData(i).toString(), liste->itemText(i));
+        QCOMPARE(secenekler, (QStringList{"1 Giriş Sayısına Göre", "2 Toplam Süreye Göre"}));
+        QCOMPARE(liste->currentIndex(), 1);
+        liste->setCurrentIndex(0);
+        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(liste);
+        ozel->post();
+        QCOMPARE(kayitli("tip"), QStringLiteral("1"));
+    }
+
+    // A date or a time typed into its cell is stored as that value: times in hours and
+    // minutes, with no seconds. The editor moves on by itself when a part is full, so a
+    // date is typed as its digits.
+    void yazilanSaklanir_data()
+    {
+        QTest::addColumn<QByteArray>("sutun");
+        QTest::addColumn<QString>("bicim");
+        QTest::addColumn<QString>("tuslar");
+        QTest::addColumn<QString>("gorunen");
+        QTest::addColumn<QString>("kayit");
+        auto satir = [](const char *ad, const char *sutun, const char *bicim, const char *tuslar, const char *gorunen,
+                        const char *kayit) {
+            QTest::newRow(ad) << QByteArray(sutun) << QString::fromLatin1(bicim) << QString::fromLatin1(tuslar)
+                              << QString::fromLatin1(gorunen) << QString::fromLatin1(kayit);
+        };
+        satir("start", "basla", "HH:mm", "09:41", "09:41", "09:41:00");
+        satir("end, last minute of the day", "bitis", "HH:mm", "23:59", "23:59", "23:59:00");
+        satir("total time: minutes, not seconds", "sure", "HH:mm", "00:05", "00:05", "00:05:00");
+        satir("midnight", "basla", "HH:mm", "00:00", "00:00", "00:00:00");
+        satir("date", "tarih", "dd.MM.yyyy", "05032026", "05.03.2026", "2026-03-05");
+    }
+    void yazilanSaklanir()
+    {
+        QFETCH(QByteArray, sutun);
+        QFETCH(QString, bicim);
+        QFETCH(QString, tuslar);
+        QFETCH(QString, gorunen);
+        QFETCH(QString, kayit);
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        DataSet *ozel = d->ozeltable();
+        ozel->setCurrentRow(1); // id 20
+        auto *edit = qobject_cast<QDateTimeEdit *>(duzenleyici(ozelIzinler(f), sutun.constData(), ozel));
+        QVERIFY(edit);
+        QCOMPARE(edit->displayFormat(), bicim);
+        edit->setSelectedSection(edit->sectionAt(0)); // as the grid opens it
+        QTest::keyClicks(edit, tuslar);
+        QCOMPARE(edit->text(), gorunen);
+        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(edit);
+        ozel->post();
+        QCOMPARE(kayitli(sutun.constData()), kayit);
+        const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
+        QCOMPARE(Grid::displayText(ozelIzinler(f)->model()->index(ozel->currentRow(), c).data()), gorunen);
     }
 };
 
