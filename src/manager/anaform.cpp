@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -266,7 +267,6 @@ void Tanaform::arayuzKur()
 
     // Navigation bar.
     m_nav = new NavigationBar;
-    m_nav->setFixedWidth(196);
     m_nav->addGroup(QStringLiteral("Personel İşlemleri"), {komut(K::Personel, QStringLiteral("Personel Kartları"))});
     m_nav->addGroup(QStringLiteral("Ayarlar"), {komut(K::Kapilar, QStringLiteral("Kapı Ayarları")),
                                                 komut(K::Ayarlar, QStringLiteral("Parametre Ayarları")),
@@ -277,6 +277,8 @@ void Tanaform::arayuzKur()
                                                  komut(K::AyrintiliKesinti, QStringLiteral("Ayrıntılı Kesinti Raporu")),
                                                  komut(K::LimitAsimRaporu, QStringLiteral("LimitAsimRaporItem")),
                                                  komut(K::PersonelListesi, QStringLiteral("Personel Listesi"))});
+    // As wide as its longest item, so that none is cut.
+    m_nav->setFixedWidth(m_nav->widget()->sizeHint().width() + m_nav->verticalScrollBar()->sizeHint().width());
 
     // Start page with the refresh switch at its lower left, the movement grid below.
     m_html = new QTextBrowser;
