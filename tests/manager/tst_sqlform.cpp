@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThreadPool>
 #include <QtTest>
 
 // The SQL console's window over a data module of its own: running what is typed or
@@ -59,6 +60,12 @@ private:
 
 void TestSqlForm::initTestCase()
 {
+    // Qt Gui converts a large image in parts on Qt's global pool. Two pool threads pass
+    // the pool's queue between them under Qt's own lock, which ThreadSanitizer cannot
+    // see, in code that Debian's Qt Core has no symbol for, so no suppression could name
+    // it; with one pool thread the only hand-over is the one the suppressions name
+    // (QThreadPoolPrivate::enqueueTask).
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     m_db.writeSettings();
     QDir().mkpath(TSQLform::belgeKlasoru());
     m_ini = IniFile(ProgramFolder::file(QStringLiteral("sorvani.ini")));
