@@ -212,11 +212,12 @@ void TestSqlConsole::stopEndsASleepOnTheServer()
     QTest::qWait(300);
     QVERIFY(console.isRunning());
     QVERIFY(ticks >= 5);
+    const qint64 stoppedAt = clock.elapsed();
     console.stop();
     QVERIFY(finished.wait(9000));
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed < 9000, qPrintable(QString::number(elapsed))); // not the sleep's own end
-    qInfo("stopped after %lld ms", elapsed);
+    qInfo("stopped after %lld ms", elapsed - stoppedAt);
     QCOMPARE(console.outcome(), SqlConsole::Outcome::Stopped);
     QCOMPARE(console.model()->rowCount(), 2); // the previous result stays
 

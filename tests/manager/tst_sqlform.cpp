@@ -223,11 +223,14 @@ void TestSqlForm::stopWhileTheWindowAnswers()
     m_form->Alanisimleri()->setFocus();
     QTest::keyClicks(m_form->Alanisimleri(), QStringLiteral("Uyku"));
     QCOMPARE(m_form->Alanisimleri()->toPlainText(), QStringLiteral("Uyku"));
+    // The message is written as the run's end is told, before this spy hears of it.
+    QSignalSpy finished(&m_form->console(), &SqlConsole::finished);
     QElapsedTimer clock;
     clock.start();
     m_form->durdurKomutu()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->console().isRunning(), 8000);
+    QVERIFY(finished.wait(8000));
     qInfo("stopped after %lld ms", clock.elapsed());
+    QVERIFY(!m_form->console().isRunning());
     QCOMPARE(message(), QStringLiteral("Sorgu durduruldu."));
     QVERIFY(m_form->calistir()->isEnabled());
     QVERIFY(!m_form->durdurKomutu()->isEnabled());
