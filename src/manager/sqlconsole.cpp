@@ -6,12 +6,14 @@
 
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
-#include <algorithm>
+#include <sys/socket.h>
+
+#include <utility>
 
 namespace {
 
@@ -23,17 +25,23 @@ QString connectionName(const char *what)
 }
 
 // Ends the statement that the server runs for `serverThread`, over a short-lived
-// connection of the calling thread. An already finished statement leaves nothing to
-// do, and a server that cannot be reached ends nothing: both are silent.
-void killQuery(ConnectionParams params, qulonglong serverThread)
+// connection of the calling thread. Returns why the server could not be told; a
+// statement that has already finished leaves nothing to do and no reason.
+QString killQuery(ConnectionParams params, qulonglong serverThread)
 {
-    params.ioTimeout = 5;
+    // A frozen server accepts the connection and never answers.
+    params.connectTimeout = SqlConsole::kReachSeconds;
+    params.ioTimeout = SqlConsole::kReachSeconds;
     const QString name = connectionName("durdur");
+    QString error;
     try {
         SqlSession(Database::open(params, name)).exec(QStringLiteral("KILL QUERY %1").arg(serverThread));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (e.number() != ER_NO_SUCH_THREAD)
+            error = e.text();
     }
     Database::close(name);
+    return error;
 }
 
 } // namespace
@@ -76,9 +84,6 @@ bool SqlConsoleWorker::connect(QString *error)
         return true;
     try {
         m_db = Database::open(m_params, m_name);
-        // The server stops sending a result that the client has not read for this long;
-        // an open result waits for the user's scrolling instead.
-        QSqlQuery(m_db).exec(QStringLiteral("SET SESSION net_write_timeout = 86400"));
     } catch (const DbError &e) {
         *error = e.text();
         return false;
@@ -87,12 +92,22 @@ bool SqlConsoleWorker::connect(QString *error)
     Q_ASSERT(qstrcmp(handle.typeName(), "MYSQL*") == 0 || qstrcmp(handle.typeName(), "st_mysql*") == 0);
     m_mysql = *static_cast<MYSQL *const *>(handle.constData());
     m_console.m_serverThread = mysql_thread_id(m_mysql);
+    m_console.setSocket(int(mysql_get_socket(m_mysql)));
+    // The server stops sending a result that the client has not read for this long;
+    // an open result waits for the user's scrolling instead.
+    if (mysql_query(m_mysql, "SET SESSION net_write_timeout = 86400") != 0) {
+        *error = QString::fromUtf8(mysql_error(m_mysql));
+        close();
+        return false;
+    }
     return true;
 }
 
 void SqlConsoleWorker::close()
 {
     endResult();
+    // Before the socket is closed, as its number may then be given to another file.
+    m_console.setSocket(-1);
     m_mysql = nullptr;
     m_db = QSqlDatabase();
     Database::close(m_name);
@@ -176,6 +191,10 @@ void SqlConsoleWorker::fetch(int count)
         for (int i = 0; i < m_fields; ++i)
             values << (row[i] ? QString::fromUtf8(row[i], qsizetype(lengths[i])) : QString());
         e.rows << values;
+        // A reader of every row sees them come, and so tells a slow server from a
+        // frozen one.
+        if (count < 0 && e.rows.size() == SqlConsole::kBatch)
+            m_console.post(std::exchange(e, Event(Event::Rows)));
     }
     e.atEnd = !m_result;
     m_console.post(std::move(e));
@@ -217,6 +236,14 @@ SqlConsole::~SqlConsole()
     if (m_running)
         killRunning(m_serial);
     send({Command::Quit});
+    {
+        // A live server has ended the statement by now; a frozen one holds the
+        // worker's read until its connection is cut under it.
+        std::unique_lock lock(m_mutex);
+        if (!m_eventArrived.wait_for(lock, std::chrono::seconds(kReachSeconds), [this] { return m_workerDone; })
+            && m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
     m_thread.join();
     m_stopper.join();
     m_watch.reset();
@@ -254,6 +281,11 @@ void SqlConsole::work()
             break;
         case Command::Quit:
             worker.close();
+            {
+                std::lock_guard lock(m_mutex);
+                m_workerDone = true;
+            }
+            m_eventArrived.notify_all();
             return;
         }
     }
@@ -265,6 +297,7 @@ void SqlConsole::run(const QString &sql)
         return;
     m_running = true;
     m_more = false;
+    m_listingEnded = false;
     m_fetchPending = false;
     m_lastError.clear();
     send({Command::Run, ++m_serial, sql});
@@ -291,9 +324,20 @@ void SqlConsole::killRunning(quint64 serial)
                 return;
             QThread::msleep(10); // the worker may not have sent it yet
         }
-        if (m_runningSerial == serial)
-            killQuery(m_params, m_serverThread);
+        if (m_runningSerial != serial)
+            return;
+        Event e(Event::StopFailed);
+        e.error = killQuery(m_params, m_serverThread);
+        e.serial = serial;
+        if (!e.error.isEmpty())
+            post(std::move(e));
     });
+}
+
+void SqlConsole::setSocket(int socket)
+{
+    std::lock_guard lock(m_mutex);
+    m_socket = socket;
 }
 
 void SqlConsole::endResult()
@@ -301,6 +345,7 @@ void SqlConsole::endResult()
     if (!m_more)
         return;
     m_more = false;
+    m_listingEnded = true;
     send({Command::EndResult});
 }
 
@@ -319,13 +364,20 @@ void SqlConsole::fetchAll()
         return;
     m_fetchPending = true;
     send({Command::Fetch, 0, {}, -1});
-    {
-        std::unique_lock lock(m_mutex);
-        m_eventArrived.wait(lock, [this] {
-            return std::any_of(m_events.cbegin(), m_events.cend(), [](const Event &e) { return e.atEnd; });
-        });
+    // The window waits with this reader: a server that sends nothing is not waited on
+    // for good.
+    while (m_more) {
+        bool arrived = false;
+        {
+            std::unique_lock lock(m_mutex);
+            arrived = m_eventArrived.wait_for(lock, std::chrono::seconds(kRowWaitSeconds),
+                                              [this] { return !m_events.empty(); });
+        }
+        if (!arrived)
+            throw DbError(0, QStringLiteral("Sunucu %1 saniyedir kayıt göndermiyor; kalan kayıtlar okunamadı.")
+                                 .arg(kRowWaitSeconds));
+        drain();
     }
-    drain();
 }
 
 void SqlConsole::post(Event event)
@@ -367,6 +419,10 @@ void SqlConsole::drain()
             m_changed = e.changed;
             m_lastError = e.error;
             Q_EMIT finished();
+            break;
+        case Event::StopFailed:
+            if (m_running && e.serial == m_serial)
+                Q_EMIT stopFailed(e.error);
             break;
         }
     }

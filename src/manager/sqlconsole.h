@@ -60,6 +60,11 @@ private:
 // QUERY sent over yet another connection. A query's rows are read as they are asked
 // for and handed over in batches; its result stays open on the server meanwhile, so
 // the next run, endResult() or stop() ends it.
+//
+// The connection waits as long as a statement takes, so a frozen server would hold the
+// worker in its read: the console's end cuts the connection under the worker once a
+// stop would have reached a live server, and a reader of every row gives up when rows
+// stop coming.
 class SqlConsole : public QObject
 {
     Q_OBJECT
@@ -73,13 +78,19 @@ public:
     };
     Q_ENUM(Outcome)
     static constexpr int kBatch = 500; // rows read at a time
+    // How long a stop tries to reach the server, and the console's end waits for a
+    // running statement to end, before it cuts the connection.
+    static constexpr int kReachSeconds = 3;
+    // How long fetchAll() waits for the server's next rows.
+    static constexpr int kRowWaitSeconds = 10;
 
     explicit SqlConsole(const ConnectionParams &params, QObject *parent = nullptr);
     ~SqlConsole() override;
 
     // Sends the text as it is; nothing while a statement runs.
     void run(const QString &sql);
-    // Ends the running statement on the server, or an open result's listing.
+    // Ends the running statement on the server (stopFailed follows when the server
+    // cannot be told), or an open result's listing.
     void stop();
     // Ends the open result's listing; the rows read so far stay.
     void endResult();
@@ -87,6 +98,8 @@ public:
     bool isRunning() const { return m_running; }
     // More rows of the open result are to be read.
     bool moreRows() const { return m_more; }
+    // The last result's listing was ended before its last row (stop(), endResult()).
+    bool listingEnded() const { return m_listingEnded; }
     Outcome outcome() const { return m_outcome; }
     qint64 changed() const { return m_changed; }
     // The server's error text for the console's last failed statement, or for a
@@ -96,7 +109,8 @@ public:
 
     // Asks for the next batch (rowsAdded follows).
     void fetchMore();
-    // Reads every remaining row before it returns.
+    // Reads every remaining row before it returns; throws DbError when the server sends
+    // none for kRowWaitSeconds (the rows read stay, and reading goes on).
     void fetchAll();
 
     // The headers of a result: the captions typed (separated by commas or line
@@ -108,13 +122,15 @@ Q_SIGNALS:
     void columnsChanged(); // a query's result begins (the model was reset)
     void rowsAdded();
     void finished(); // the run ended: outcome() tells how
+    // stop() did not reach the server, for `error`; the statement goes on.
+    void stopFailed(const QString &error);
 
 private:
     friend class SqlConsoleWorker;
     // What the worker hands over, in the order it happened.
     struct Event
     {
-        enum Kind { Columns, Rows, Done };
+        enum Kind { Columns, Rows, Done, StopFailed };
         explicit Event(Kind k)
             : kind(k)
         {}
@@ -125,6 +141,7 @@ private:
         Outcome outcome = Outcome::None;
         qint64 changed = 0;
         QString error;
+        quint64 serial = 0; // StopFailed: the run
     };
     // What the window asks of the worker, in order.
     struct Command
@@ -139,12 +156,14 @@ private:
     void post(Event event); // on the worker's thread
     void drain();
     void killRunning(quint64 serial);
+    void setSocket(int socket); // on the worker's thread
 
     ConnectionParams m_params;
     SqlResultModel *m_model;
     bool m_running = false;
     bool m_more = false;
     bool m_fetchPending = false;
+    bool m_listingEnded = false;
     Outcome m_outcome = Outcome::None;
     qint64 m_changed = 0;
     QString m_lastError;
@@ -157,6 +176,8 @@ private:
     std::condition_variable m_eventArrived;
     std::deque<Command> m_commands;
     std::deque<Event> m_events;
+    int m_socket = -1;         // the worker's connection's, while it is open
+    bool m_workerDone = false; // the worker has closed its connection for good
     Wakeup m_wakeup;
     std::unique_ptr<QSocketNotifier> m_watch;
     std::atomic<quint64> m_runningSerial{0}; // the run on the server now, 0 none

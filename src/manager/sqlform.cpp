@@ -63,6 +63,9 @@ TSQLform::TSQLform(Tdatalar &datalar, QWidget *parent)
     });
     connect(&m_console, &SqlConsole::rowsAdded, this, &TSQLform::satirlarGeldi);
     connect(&m_console, &SqlConsole::finished, this, &TSQLform::sonucuGoster);
+    connect(&m_console, &SqlConsole::stopFailed, this, [this](const QString &hata) {
+        m_hataText->setPlainText(QStringLiteral("Sorgu durdurulamadı, sunucuda sürüyor:\n") + hata);
+    });
     durumuGuncelle();
 }
 
@@ -231,7 +234,10 @@ void TSQLform::hideEvent(QHideEvent *event)
 {
     // A result left open holds its statement on the server: closing the window ends
     // it; the rows read stay.
-    m_console.endResult();
+    if (m_console.moreRows()) {
+        m_console.endResult();
+        satirlarGeldi();
+    }
     durumuGuncelle();
     QDialog::hideEvent(event);
 }
@@ -288,6 +294,7 @@ void TSQLform::RUN(const QString &sql)
 void TSQLform::durdur()
 {
     m_console.stop();
+    satirlarGeldi();
     durumuGuncelle();
 }
 
@@ -327,6 +334,8 @@ void TSQLform::satirlarGeldi()
     QString mesaj = QStringLiteral("%1 adet kayıt listelendi").arg(satir);
     if (m_console.moreRows())
         mesaj += QStringLiteral("\nKalan kayıtlar aşağı kaydırdıkça okunur.");
+    else if (m_console.listingEnded())
+        mesaj += QStringLiteral("\nListeleme durduruldu.");
     if (!m_console.lastError().isEmpty())
         mesaj += QLatin1Char('\n') + m_console.lastError();
     m_hataText->setPlainText(mesaj);

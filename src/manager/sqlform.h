@@ -48,6 +48,7 @@ public:
     QTableView *tablolar() const { return m_tablolar; }
     QTabWidget *sayfalar() const { return m_sayfalar; }
     QTableView *sonucGrid() const { return m_sonucGrid; }
+    QLabel *sonucAlti() const { return m_sonucAlti; }
     QWidget *tabloPaneli() const { return m_tabloPaneli; }
     QTableView *alanlarGrid() const { return m_alanlarGrid; }
     QTableView *verilerGrid() const { return m_verilerGrid; }

@@ -1,3 +1,5 @@
+#include "dberror.h"
+#include "ozelsunucu.h"
 #include "sqlconsole.h"
 #include "sqlhistory.h"
 #include "testdatabase.h"
@@ -7,6 +9,45 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Lets a frozen server go on after a while, so that a test whose program waits on it
+// fails on its clock instead of hanging.
+class Thaw
+{
+public:
+    Thaw(qint64 pid, std::chrono::seconds after)
+        : m_thread([this, pid, after] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, after, [this] { return m_cancelled; }))
+                ::kill(pid_t(pid), SIGCONT);
+        })
+    {}
+    ~Thaw()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_cancelled = false;
+    std::thread m_thread; // last: started once the members it uses are there
+};
+
+} // namespace
 
 // The SQL console's runner on its own thread and connection, against a database of
 // its own: the kinds of statements, the captions, stopping, a result read as it is
@@ -27,6 +68,7 @@ private Q_SLOTS:
     void nextRunEndsAnOpenResult();
     void waitingReaderGetsEveryRow();
     void lostServerConnectionIsOpenedAgain();
+    void frozenServerHoldsNothing();
     void history();
 
 private:
@@ -170,11 +212,12 @@ void TestSqlConsole::stopEndsASleepOnTheServer()
     QTest::qWait(300);
     QVERIFY(console.isRunning());
     QVERIFY(ticks >= 5);
+    const qint64 stoppedAt = clock.elapsed();
     console.stop();
     QVERIFY(finished.wait(9000));
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed < 9000, qPrintable(QString::number(elapsed))); // not the sleep's own end
-    qInfo("stopped after %lld ms", elapsed);
+    qInfo("stopped after %lld ms", elapsed - stoppedAt);
     QCOMPARE(console.outcome(), SqlConsole::Outcome::Stopped);
     QCOMPARE(console.model()->rowCount(), 2); // the previous result stays
 
@@ -251,6 +294,66 @@ void TestSqlConsole::lostServerConnectionIsOpenedAgain()
     runAndWait(console, QStringLiteral("select connection_id()"));
     QCOMPARE(console.outcome(), SqlConsole::Outcome::Rows);
     QVERIFY(console.model()->index(0, 0).data().toString() != id);
+}
+
+void TestSqlConsole::frozenServerHoldsNothing()
+{
+    OzelSunucu server;
+    QVERIFY(server.kur());
+    QVERIFY2(server.baslat(), qPrintable(server.hataKaydi()));
+    server.veritabaniOlustur(QStringLiteral("konsol"));
+    const ConnectionParams params = server.parametreler(QStringLiteral("konsol"));
+    QElapsedTimer clock;
+
+    // A statement running when the server freezes: the stop says that it did not get
+    // through, and the console goes without waiting for the server.
+    {
+        Thaw thaw(server.pid(), std::chrono::seconds(20));
+        auto console = std::make_unique<SqlConsole>(params);
+        runAndWait(*console, QStringLiteral("select 1"));
+        QSignalSpy stopFailed(console.get(), &SqlConsole::stopFailed);
+        console->run(QStringLiteral("select sleep(30)"));
+        QTest::qWait(300);
+        server.dondur();
+        clock.start();
+        console->stop();
+        QVERIFY(stopFailed.wait(15000));
+        qInfo("stop gave up after %lld ms", clock.elapsed());
+        QVERIFY2(!stopFailed.first().first().toString().isEmpty(), "no reason");
+        QVERIFY(console->isRunning());
+        clock.restart();
+        console.reset();
+        qInfo("console gone after %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+    server.coz();
+
+    // A reader that needs every row of a listing gives up with an error once the
+    // server sends nothing; the listing ended meanwhile (the window closed) does not
+    // hold the console either.
+    {
+        Thaw thaw(server.pid(), std::chrono::seconds(40));
+        auto console = std::make_unique<SqlConsole>(params);
+        runAndWait(*console, QStringLiteral("select seq from seq_1_to_2000000"));
+        QVERIFY(console->moreRows());
+        server.dondur();
+        console->model()->setWaitForRows(true);
+        clock.restart();
+        try {
+            console->model()->fetchMore({});
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            qInfo("reader gave up after %lld ms: %s", clock.elapsed(), qPrintable(e.text()));
+        }
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        console->model()->setWaitForRows(false);
+        console->endResult();
+        clock.restart();
+        console.reset();
+        qInfo("console gone after %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+    server.coz();
 }
 
 void TestSqlConsole::history()

@@ -4,6 +4,7 @@
 #include "filedialogs.h"
 #include "inifile.h"
 #include "messages.h"
+#include "ozelsunucu.h"
 #include "programfolder.h"
 #include "sqlform.h"
 #include "testdatabase.h"
@@ -11,9 +12,11 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThreadPool>
 #include <QtTest>
 
 // The SQL console's window over a data module of its own: running what is typed or
@@ -34,7 +37,9 @@ private Q_SLOTS:
     void blankTextRunsNothing();
     void f9RunsTheSelection();
     void stopWhileTheWindowAnswers();
-    void closingEndsAnOpenResult();
+    void stopOnAFrozenServer();
+    void endingAnOpenListing_data();
+    void endingAnOpenListing();
     void historyKeys();
     void sqlFiles();
     void exportsEveryRow_data();
@@ -43,6 +48,7 @@ private Q_SLOTS:
 
 private:
     void run(const QString &sql);
+    void startDatalar();
     QString message() const { return m_form->HataText()->toPlainText(); }
 
     TestDatabase m_db;
@@ -54,15 +60,28 @@ private:
 
 void TestSqlForm::initTestCase()
 {
+    // Qt Gui converts a large image in parts on Qt's global pool. Two pool threads pass
+    // the pool's queue between them under Qt's own lock, which ThreadSanitizer cannot
+    // see, in code that Debian's Qt Core has no symbol for, so no suppression could name
+    // it; with one pool thread the only hand-over is the one the suppressions name
+    // (QThreadPoolPrivate::enqueueTask).
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     m_db.writeSettings();
     QDir().mkpath(TSQLform::belgeKlasoru());
     m_ini = IniFile(ProgramFolder::file(QStringLiteral("sorvani.ini")));
+    startDatalar();
+}
+
+void TestSqlForm::startDatalar()
+{
     m_datalar = std::make_unique<Tdatalar>(m_ini, m_clock, [](const QString &m) { QFAIL(qPrintable(m)); });
     QVERIFY(m_datalar->DataModuleCreate());
 }
 
 void TestSqlForm::init()
 {
+    if (!m_datalar)
+        startDatalar(); // a test that used a data module of its own
     m_db.clear();
     m_db.session().exec(QStringLiteral("insert into grup (id, aciklama) values (1, 'Üretim'), (2, 'İdari')"));
     QFile::remove(TSQLform::belgeKlasoru() + QStringLiteral("sql-gecmisi.json"));
@@ -204,18 +223,72 @@ void TestSqlForm::stopWhileTheWindowAnswers()
     m_form->Alanisimleri()->setFocus();
     QTest::keyClicks(m_form->Alanisimleri(), QStringLiteral("Uyku"));
     QCOMPARE(m_form->Alanisimleri()->toPlainText(), QStringLiteral("Uyku"));
+    // The message is written as the run's end is told, before this spy hears of it.
+    QSignalSpy finished(&m_form->console(), &SqlConsole::finished);
     QElapsedTimer clock;
     clock.start();
     m_form->durdurKomutu()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->console().isRunning(), 8000);
+    QVERIFY(finished.wait(8000));
     qInfo("stopped after %lld ms", clock.elapsed());
+    QVERIFY(!m_form->console().isRunning());
     QCOMPARE(message(), QStringLiteral("Sorgu durduruldu."));
     QVERIFY(m_form->calistir()->isEnabled());
     QVERIFY(!m_form->durdurKomutu()->isEnabled());
 }
 
-void TestSqlForm::closingEndsAnOpenResult()
+void TestSqlForm::stopOnAFrozenServer()
 {
+    // The data module and the window on a server of this test alone. Declared before
+    // the server, so that a failure ends the server first and lets them go.
+    m_form.reset();
+    m_datalar.reset();
+    std::unique_ptr<Tdatalar> datalar;
+    std::unique_ptr<TSQLform> form;
+    OzelSunucu server;
+    QVERIFY(server.kur());
+    QVERIFY2(server.baslat(), qPrintable(server.hataKaydi()));
+    server.veritabaniOlustur(QStringLiteral("sorvani"));
+    m_db.writeSettings(server.parametreler(QStringLiteral("sorvani")), {}, QStringLiteral("donuk.ini"));
+    IniFile ini(ProgramFolder::file(QStringLiteral("donuk.ini")));
+    datalar = std::make_unique<Tdatalar>(ini, m_clock, [](const QString &m) { QFAIL(qPrintable(m)); });
+    QVERIFY(datalar->DataModuleCreate());
+    // The data module's own check of its connection is not what this test is about.
+    datalar->setDenetimAraligi(3600 * 1000);
+    form = std::make_unique<TSQLform>(*datalar);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    form->SQLText()->setPlainText(QStringLiteral("select sleep(30)"));
+    form->calistir()->trigger();
+    QTest::qWait(300);
+    server.dondur();
+    form->durdurKomutu()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form->HataText()->toPlainText().startsWith(QStringLiteral("Sorgu durdurulamadı")), 15000);
+    qInfo("%s", qPrintable(form->HataText()->toPlainText()));
+    // Still running: it may be tried again.
+    QVERIFY(form->console().isRunning());
+    QVERIFY(form->durdurKomutu()->isEnabled());
+
+    // The program's end does not wait for the server.
+    QElapsedTimer clock;
+    clock.start();
+    form.reset();
+    qInfo("window gone after %lld ms", clock.elapsed());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    server.coz();
+    datalar.reset();
+}
+
+void TestSqlForm::endingAnOpenListing_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("Durdur") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+void TestSqlForm::endingAnOpenListing()
+{
+    QFETCH(bool, closing);
     auto onServer = [this] {
         return m_db.session()
             .select(QStringLiteral("select count(*) from information_schema.processlist where info like 'select seq%'"))
@@ -225,12 +298,21 @@ void TestSqlForm::closingEndsAnOpenResult()
     run(QStringLiteral("select seq from seq_1_to_2000000"));
     QVERIFY(m_form->console().moreRows());
     QCOMPARE(onServer(), 1);
+    QCOMPARE(m_form->sonucAlti()->text(), QStringLiteral("500 kayıt+"));
+    QCOMPARE(message(), QStringLiteral("500 adet kayıt listelendi\nKalan kayıtlar aşağı kaydırdıkça okunur."));
     QVERIFY(m_form->durdurKomutu()->isEnabled());
-    // A console left open with a result must not hold the server's statement.
-    m_form->hide();
+
+    // A console left with an open result must not hold the server's statement.
+    if (closing)
+        m_form->hide();
+    else
+        m_form->durdurKomutu()->trigger();
     QVERIFY(!m_form->console().moreRows());
     QTRY_COMPARE(onServer(), 0);
     QCOMPARE(m_form->sonucGrid()->model()->rowCount(), SqlConsole::kBatch);
+    QCOMPARE(m_form->sonucAlti()->text(), QStringLiteral("500 kayıt"));
+    QCOMPARE(message(), QStringLiteral("500 adet kayıt listelendi\nListeleme durduruldu."));
+    QVERIFY(!m_form->durdurKomutu()->isEnabled());
 }
 
 void TestSqlForm::historyKeys()
