@@ -230,8 +230,7 @@ void Tanaform::arayuzKur()
 
     // Menu.
     QMenu *dosya = menuBar()->addMenu(QStringLiteral("Dosya"));
-    m_personelIslemleri = komut(K::Personel, QStringLiteral("Personel İşlemleri"));
-    dosya->addAction(m_personelIslemleri);
+    dosya->addAction(komut(K::Personel, QStringLiteral("Personel İşlemleri")));
     dosya->addSeparator();
     dosya->addAction(komut(K::ProgramiKapat, QStringLiteral("Programı Kapat")));
 

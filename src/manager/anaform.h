@@ -113,7 +113,6 @@ private:
     Komutlar m_komutlar{this};
     int m_raportipi = 0;
     QList<QAction *> m_bagliMenuler; // menus disabled without a connection
-    QAction *m_personelIslemleri = nullptr;
     NavigationBar *m_nav = nullptr;
     QToolBar *m_toolBar = nullptr;
     QTextBrowser *m_html = nullptr;

@@ -85,11 +85,9 @@ void Program::pencereleriOlustur()
 {
     // The windows of the run, in the order they are created; each lives until the
     // program ends and is added here with one line, e.g.
-    //     m_pencereler.ekle(new Tayarlarform(*m_anaform, m_anaform));
-    // Order: Tayarlarform, Tgunform, Tplanlamaform, Tmolaform, Thesapform,
-    // Tpdksayarform, Taraclarform, Traporform, TSilinenPersonelForm, TSQLform, then
-    // (after the door form) Tpersonelform, Tbolumform, Tkesintiaktarform,
-    // Tpersonelsecimform.
+    //     m_pencereler.ekle(new Tayarlarform(d, m_anaform));
+    // The archive and the personnel selection dialog are made anew for each use by the
+    // windows that open them, so that each opens on fresh rows and a clean filter.
     Tdatalar &d = *m_anaform->datalar();
     auto *ayarlar = m_pencereler.ekle(new Tayarlarform(d, m_anaform));
     auto *gun = m_pencereler.ekle(new Tgunform(d, m_anaform));
