@@ -35,6 +35,8 @@
 // Time-outs. A connect that is not answered within the connect time-out, or a call that is
 // not answered within the call time-out, fails and closes the link: a terminal that stops
 // answering counts as lost, so ReadDeviceValue gives 0 and the next connect starts afresh.
+// A connect whose terminal is still sending kept passes waits on while they keep coming within
+// the connect time-out of each other: a slow line may carry minutes of them.
 // Calls on a link that is down fail at once. A caller waits at most for the call in progress
 // and then for its own.
 //

@@ -126,7 +126,9 @@ private slots:
     }
 
     // Where the site has set a key the window links by version 2: each numbered pass is
-    // judged once, recorded with its number, and acknowledged.
+    // judged once, recorded with its number, and acknowledged. A pass swiped while no host
+    // was linked met a closed door: it is recorded as a door that did not open, and the
+    // terminal hears nothing of it; a pass after the link opens the door.
     void keyedTerminal()
     {
         TerminalThread terminal("kapı anahtarı");
@@ -141,13 +143,26 @@ private slots:
         d->cihaztable()->refresh();
         QVERIFY(terminal.swipe(QStringLiteral("500"))); // kept until a host with the key links
         Tkapiayarform w(*d, o.clock());
-        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|2"});
         QTRY_COMPARE(terminal.pending(), 0);
-        const SqlRows numaralar
-            = o.s().select(QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri"));
-        QCOMPARE(numaralar.size(), 1);
+        QCOMPARE(o.s().select(QStringLiteral("select durummesaj from hareketler")).value(0, 0).toInt(), 12);
+        QCOMPARE(o.s()
+                     .select(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis"))
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("0/12"));
+        QTest::qWait(200);
+        QCOMPARE(terminal.takeActivity(3), (QStringList{"connected", "authenticated", "subscribe 32767"}));
+
+        QVERIFY(terminal.swipe(QStringLiteral("500")));
+        QTRY_COMPARE(o.hareketler(), (QStringList{"00500|Ali Kaya|1|2", "00500|Ali Kaya|1|1"}));
+        QTRY_COMPARE(terminal.pending(), 0);
+        QCOMPARE(terminal.takeActivity(1).value(0), QStringLiteral("door-open 30"));
+        const SqlRows numaralar = o.s().select(
+            QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri order by gecisno"));
+        QCOMPARE(numaralar.size(), 2);
         QCOMPARE(numaralar.value(0, 0).toString(), QStringLiteral("1/1"));
-        QVERIFY(terminal.activity().contains(QStringLiteral("door-open 30")));
+        QCOMPARE(numaralar.value(1, 0).toString(), QStringLiteral("1/2"));
         w.baglantikes();
     }
 
@@ -177,8 +192,9 @@ private slots:
             w.baglantikes();
         }
         o.s().exec(QStringLiteral("drop trigger reddet"));
+        // Its door stayed shut: it comes again as a kept pass, recorded as a door that did not open.
         Tkapiayarform w(*d, o.clock());
-        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|2"});
         QTRY_COMPARE(terminal.pending(), 0);
         w.baglantikes();
     }
