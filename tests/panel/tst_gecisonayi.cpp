@@ -97,6 +97,13 @@ private Q_SLOTS:
         QVERIFY(oncekiler < Gecisler);
         QVERIFY(terminal.pending() >= oncekiler);
         terminal.setAcknowledgementsLost(false);
+        const int izinliOnceki = sayi(QStringLiteral("select count(*) from hareketler where gecisdurum=1"));
+        // What the doors hear from now on: nothing for a kept pass, one sound at most for a new one.
+        int sesler = 0;
+        connect(&terminal, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) {
+            if (ne.startsWith(QStringLiteral("sound ")))
+                ++sesler;
+        });
 
         cek(600); // nobody linked: the terminal keeps them
         QProcess yeniden;
@@ -115,8 +122,12 @@ private Q_SLOTS:
         QCOMPARE(sayi(QStringLiteral("select count(*) from personel_giriscikis where kartno between '10300' and "
                                      "'10599' and giris_izin=0 and mesaj=12")),
                  300);
-        // Those after the link: allowed, or refused at their deadline while the panel worked
-        // through the kept ones and then recorded the same way.
+        // No kept pass was let in or heard at its door; those after the link were allowed, or
+        // refused at their deadline while the panel worked through the kept ones and then
+        // recorded the same way.
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where gecisdurum=1 and kartno < '10600'")),
+                 izinliOnceki);
+        QVERIFY2(sesler <= Gecisler - 600, qPrintable(QString::number(sesler)));
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where kartno >= '10600' and (gecisdurum=1 or "
                                      "(gecisdurum=2 and durummesaj=12))")),
                  400);
