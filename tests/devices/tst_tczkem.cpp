@@ -4,6 +4,8 @@
 
 #include <QSocketNotifier>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -164,6 +166,64 @@ private:
     TerminalSession m_session;
     std::mutex m_mutex;
     QStringList m_actions;
+};
+
+// A version 2 terminal on a slow line: after the Reply to Authenticate it sends the passes
+// it keeps one every `gapMs`, and only then reads what the host sent meanwhile.
+class SlowKeptTerminal
+{
+public:
+    SlowKeptTerminal(int kept, int gapMs)
+    {
+        m_loop.run([this, kept, gapMs] {
+            m_server = new QTcpServer;
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+            m_timer = new QTimer;
+            m_timer->setInterval(gapMs);
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
+                m_socket = m_server->nextPendingConnection();
+                QObject::connect(m_socket, &QIODevice::readyRead, m_socket, [this] {
+                    m_waiting += m_socket->readAll();
+                    if (!m_timer->isActive())
+                        serve();
+                });
+            });
+            QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, kept] {
+                m_socket->write(m_session.pass(quint32(++m_sent), QStringLiteral("504"), QDateTime::currentDateTime()));
+                if (m_sent < kept)
+                    return;
+                m_timer->stop();
+                serve();
+            });
+        });
+    }
+    ~SlowKeptTerminal()
+    {
+        m_loop.run([this] {
+            delete m_timer;
+            delete m_server; // and the socket, its child
+        });
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        const TerminalSession::Received received = m_session.receive(std::exchange(m_waiting, {}));
+        m_socket->write(received.replies);
+        if (received.authenticated)
+            m_timer->start();
+    }
+
+    LoopThread m_loop;
+    TerminalSession m_session{TheKey};
+    QTcpServer *m_server = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    QTimer *m_timer = nullptr;
+    QByteArray m_waiting;
+    int m_sent = 0;
+    quint16 m_port = 0;
 };
 
 } // namespace
@@ -609,6 +669,20 @@ private Q_SLOTS:
 
     // Kept passes are told apart even when the host asks nothing after the connect, and
     // however many there are: the connect ends with the Reply that follows them.
+    // On a slow line the kept passes may take longer than the connect time-out: the
+    // connect waits on while they keep coming.
+    void keptPassesOnASlowLine()
+    {
+        SlowKeptTerminal terminal(8, ConnectTimeout / 3);
+        m_control->setKey(TheKey);
+        NumberedPasses numbered(m_control.get());
+        QVERIFY2(m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), terminal.port()),
+                 qPrintable(m_control->lastError()));
+        QTRY_COMPARE(numbered.kept.size(), 8);
+        QVERIFY(numbered.passes.isEmpty());
+        QCOMPARE(probe(), 1);
+    }
+
     void keptPassesEndWithTheConnect()
     {
         m_terminal = std::make_unique<TerminalThread>(TheKey);
