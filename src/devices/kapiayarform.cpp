@@ -224,9 +224,8 @@ void Tkapiayarform::cihazagonder(int cihazno, int gecisdurum)
     bool izin = gecisdurum == 1 || gecisdurum == 3;
     if (saklananGecis()) {
         // Swiped while no host was linked: its door stayed shut and the person has gone.
-        // Taken back in the pass's own transaction, so that it is recorded so once.
-        if (izin)
-            KapiAcilmadi(*ortam(), cihazno, kartno);
+        // Taken back in the pass's own transaction, so that the pass is recorded once, and so.
+        SaklananGecisKapiAcilmadi(*ortam(), cihazno, kartno);
         return;
     }
     if (izin && !z->OpenDoor(1, m_datalar.ayarlar().tetikSuresi)) {

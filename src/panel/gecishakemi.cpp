@@ -350,7 +350,10 @@ void GecisHakemi::yargila(const Bekleyen &b)
         if (kaydedildi) {
             if (b.gecis.gecisNo != 0) {
                 try {
-                    KapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
+                    if (b.gecis.saklanan)
+                        SaklananGecisKapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
+                    else
+                        KapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
                 } catch (const std::exception &) {
                     // In "Log.ini" already.
                 }
