@@ -253,6 +253,12 @@ bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
 {
     if (!m_io.started())
         m_io.start([this] { TerminalLink::run(m_shared, m_commandsWaiting, m_passesWaiting); });
+    // The I/O thread frees what it is given, so it must share no text with the caller's: Qt
+    // drops a shared text's last reference inside its own code (a query's row, say), where
+    // ThreadSanitizer cannot see the count that orders the two threads.
+    command.where.detach();
+    command.key.detach();
+    command.message.text.detach();
     std::unique_lock lock(m_shared.mutex);
     command.call = ++m_lastCall;
     m_shared.call = command.call;
