@@ -62,6 +62,11 @@ Q_SIGNALS:
     // A pass of a terminal that numbers its passes, raised in place of the two above: the
     // host acknowledges `passNumber` (AcknowledgePass) once it has dealt with the pass.
     void OnNumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber);
+    // A numbered pass the terminal kept from before this link, raised in place of
+    // OnNumberedPass: it was swiped while no host was linked, perhaps long ago, so its door
+    // stayed shut. The host records it as a pass whose door did not open, opens no door and
+    // says nothing at the terminal for it, and acknowledges it like any numbered pass.
+    void OnKeptPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber);
 
 private:
     int m_machineNumber = 1;

@@ -125,6 +125,10 @@ IZKEM *Tkapiayarform::zkemOlustur(int cihazno)
         if (numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo))
             sender->AcknowledgePass(gecisNo);
     });
+    connect(z, &IZKEM::OnKeptPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
+        if (numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo, true))
+            sender->AcknowledgePass(gecisNo);
+    });
     if (zkemHasExtendedEvents(m_versiyon)) {
         connect(z, &IZKEM::OnAttTransactionEx, this,
                 [this](IZKEM *sender, const QString &enroll) { gecis(kartMetni(enroll), sender->tag()); });
@@ -218,6 +222,12 @@ void Tkapiayarform::cihazagonder(int cihazno, int gecisdurum)
     const QString kartno = son.isEmpty() ? QString() : son.value(0, 0).toString();
     const QString isim = son.isEmpty() ? QString() : son.value(0, 1).toString();
     bool izin = gecisdurum == 1 || gecisdurum == 3;
+    if (saklananGecis()) {
+        // Swiped while no host was linked: its door stayed shut and the person has gone.
+        // Taken back in the pass's own transaction, so that the pass is recorded once, and so.
+        SaklananGecisKapiAcilmadi(*ortam(), cihazno, kartno);
+        return;
+    }
     if (izin && !z->OpenDoor(1, m_datalar.ayarlar().tetikSuresi)) {
         // Nobody passed: an entry is taken back, so that no visit is charged for it.
         Command::run(this, [&] { KapiAcilmadi(*ortam(), cihazno, kartno); });

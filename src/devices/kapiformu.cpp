@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QTableView *yeniGrid(QWidget *parent)
@@ -144,12 +146,18 @@ bool KapiFormu::veritabaniAcik() const
 
 void KapiFormu::gecis(const QString &kartno, int cihazno)
 {
+    // Set for each pass and put back after it: an error box's event loop may bring another
+    // pass in the middle of one.
+    const bool onceki = std::exchange(m_saklanan, false);
     Command::run(this, [&] { GecisKontrol(*m_ortam, kartno, cihazno); });
+    m_saklanan = onceki;
 }
 
-bool KapiFormu::numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo)
+bool KapiFormu::numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo, bool saklanan)
 {
+    const bool onceki = std::exchange(m_saklanan, saklanan);
     NumaraliGecisSonucu sonuc = NumaraliGecisSonucu::Kaydedilmedi;
     Command::run(this, [&] { sonuc = NumaraliGecisKontrol(*m_ortam, kartno, cihazno, gecisNo); });
+    m_saklanan = onceki;
     return sonuc != NumaraliGecisSonucu::Kaydedilmedi;
 }

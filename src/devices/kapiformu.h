@@ -37,8 +37,13 @@ protected:
     // Judges a pass and records it; a failed statement ends the pass in the error box.
     void gecis(const QString &kartno, int cihazno);
     // The same for a pass that its terminal numbers: one recorded before is dropped. True
-    // when the pass is recorded, now or before, so that the terminal may forget it.
-    bool numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo);
+    // when the pass is recorded, now or before, so that the terminal may forget it. A pass
+    // the terminal kept from before its link (`saklanan`) was swiped while no host was
+    // linked: its door stayed shut, so its verdict is recorded as a door that did not open
+    // and goes to no terminal (saklananGecis() tells cihazagonder so).
+    bool numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo, bool saklanan = false);
+    // Whether the pass being judged is one kept from before its terminal's link.
+    bool saklananGecis() const { return m_saklanan; }
     bool veritabaniAcik() const;
     const GecisOrtami *ortam() const { return m_ortam.get(); }
     // Builds the terminal grid with these columns (the table's others are hidden).
@@ -61,4 +66,5 @@ private:
     ListCommands *m_cihazKomutlari = nullptr;
     QBoxLayout *m_cihazAlani;
     QBoxLayout *m_dugmeler;
+    bool m_saklanan = false;
 };

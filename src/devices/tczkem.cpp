@@ -185,15 +185,18 @@ bool TCZKEM::AcknowledgePass(quint32 passNumber)
 // On the instance's own thread.
 void TCZKEM::deliverPasses()
 {
-    std::vector<Message> passes;
+    std::vector<LinkPass> passes;
     {
         std::lock_guard lock(m_shared.mutex);
         passes.swap(m_shared.passes);
     }
     const QPointer<TCZKEM> self(this); // a handler may release the instance
-    for (const Message &pass : passes) {
+    for (const auto &[pass, kept] : passes) {
         if (pass.values.size() == 12) { // version 2: numbered
-            Q_EMIT OnNumberedPass(this, pass.text, quint32(pass.values.at(0)));
+            if (kept)
+                Q_EMIT OnKeptPass(this, pass.text, quint32(pass.values.at(0)));
+            else
+                Q_EMIT OnNumberedPass(this, pass.text, quint32(pass.values.at(0)));
             if (!self)
                 return;
             continue;
@@ -217,6 +220,8 @@ bool TCZKEM::open(LinkCommand command, int machineNumber)
         command.message = Message{MessageType::Hello, nextSequence(), {Version2, machineNumber}, {}, newNonce()};
         command.key = m_key;
         command.authenticateSequence = nextSequence();
+        const qint32 item = command.kind == LinkCommand::OpenNetwork ? ItemNetworkLink : ItemSerialLink;
+        command.firstRequest = Message{MessageType::ReadValue, nextSequence(), {machineNumber, item}, {}, {}};
     }
     return run(std::move(command), m_connectTimeout, nullptr);
 }
@@ -248,6 +253,12 @@ bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
 {
     if (!m_io.started())
         m_io.start([this] { TerminalLink::run(m_shared, m_commandsWaiting, m_passesWaiting); });
+    // The I/O thread frees what it is given, so it must share no text with the caller's: Qt
+    // drops a shared text's last reference inside its own code (a query's row, say), where
+    // ThreadSanitizer cannot see the count that orders the two threads.
+    command.where.detach();
+    command.key.detach();
+    command.message.text.detach();
     std::unique_lock lock(m_shared.mutex);
     command.call = ++m_lastCall;
     m_shared.call = command.call;
@@ -256,8 +267,15 @@ bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
     m_shared.commands.push_back(std::move(command));
     m_commandsWaiting.signal();
 
-    const bool answered
-        = m_shared.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_shared.done; });
+    bool answered = false;
+    for (quint64 kept = m_shared.keptPasses;; kept = m_shared.keptPasses) {
+        answered
+            = m_shared.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_shared.done; });
+        // A terminal still sending the passes it kept (many, on a slow line) is alive: its
+        // connect is not given up while they keep coming.
+        if (answered || m_shared.keptPasses == kept)
+            break;
+    }
     m_shared.call = 0;
     if (answered) {
         if (reply)
@@ -268,7 +286,7 @@ bool TCZKEM::run(LinkCommand command, int timeoutMs, Message *reply)
     // see it down at once.
     m_shared.lastError = QStringLiteral("the terminal did not answer within %1 ms").arg(timeoutMs);
     m_shared.up = false;
-    m_shared.commands.push_back(LinkCommand{LinkCommand::Close, 0, {}, 0, {}, {}, 0});
+    m_shared.commands.push_back(LinkCommand{LinkCommand::Close, 0, {}, 0, {}, {}, 0, {}});
     m_commandsWaiting.signal();
     return false;
 }

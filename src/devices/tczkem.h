@@ -20,18 +20,23 @@
 // threads wake each other only through eventfd counters watched by socket notifiers, one for
 // commands on the I/O thread and one for passes on the instance's own thread, where
 // OnAttTransaction and OnAttTransactionEx are raised (both, for every pass of a version 1
-// link; the host listens to the one its version rule names), or OnNumberedPass for a pass of
-// a version 2 link. So every hand-over is one ThreadSanitizer can follow.
+// link; the host listens to the one its version rule names), or, for a pass of a version 2
+// link, OnKeptPass when it came before the connect's end (the terminal kept it from before
+// the link) and OnNumberedPass after. So every hand-over is one ThreadSanitizer can follow.
 //
 // Protocol version. With a key (setKey) every connect asks for a version 2 link: terminal
 // and host prove to each other that they hold the key, every frame after that is sealed,
-// and passes come numbered, to be acknowledged (AcknowledgePass). A terminal that does not
+// and passes come numbered, to be acknowledged (AcknowledgePass). The connect ends with the
+// Reply to a ReadValue of the link item, which the terminal sends only after the passes it
+// kept from before the link: those are the kept ones. A terminal that does not
 // prove the key, or speaks only version 1, is not linked. Without a key the link is of
 // version 1: unprotected, for the terminals of a site that has set no key.
 //
 // Time-outs. A connect that is not answered within the connect time-out, or a call that is
 // not answered within the call time-out, fails and closes the link: a terminal that stops
 // answering counts as lost, so ReadDeviceValue gives 0 and the next connect starts afresh.
+// A connect whose terminal is still sending kept passes waits on while they keep coming within
+// the connect time-out of each other: a slow line may carry minutes of them.
 // Calls on a link that is down fail at once. A caller waits at most for the call in progress
 // and then for its own.
 //

@@ -81,6 +81,7 @@ void TerminalLink::open(const LinkCommand &command)
     m_key = command.key;
     m_hostNonce = command.message.bytes;
     m_authenticateSequence = command.authenticateSequence;
+    m_firstRequest = command.firstRequest;
     m_inFlightCall = command.call; // a refused connect fails this call
     m_inFlightSequence = command.message.sequence;
     {
@@ -214,13 +215,17 @@ void TerminalLink::readAvailable()
 void TerminalLink::handle(const Message &message)
 {
     if (message.type == MessageType::Pass) {
-        if (m_stage != Stage::Up && m_writer.version() >= Version2)
+        if (m_stage == Stage::Hello && m_writer.version() >= Version2)
             return; // cannot happen: the reader takes no sealed frame before the key is proved
+        // The terminal sends the passes it kept before it answers the first request.
+        const bool kept = m_stage != Stage::Up;
         bool first = false;
         {
             std::lock_guard lock(m_shared.mutex);
             first = m_shared.passes.empty();
-            m_shared.passes.push_back(message);
+            m_shared.passes.push_back({message, kept});
+            if (kept)
+                ++m_shared.keptPasses;
         }
         if (first)
             m_passesWaiting.signal();
@@ -239,23 +244,39 @@ void TerminalLink::handle(const Message &message)
         }
         return;
     }
-    m_inFlightCall = 0;
-    if (m_stage != Stage::Up) {
+    switch (m_stage) {
+    case Stage::Hello:
+    case Stage::Authenticate:
         if (Status(message.values.at(0)) != Status::Ok || (m_stage == Stage::Hello && m_writer.version() >= Version2)) {
             close();
             complete(call, false, message,
                      QStringLiteral("the terminal refused the link (status %1)").arg(message.values.at(0)));
             return;
         }
-        m_stage = Stage::Up;
         m_up = true;
-        if (m_writer.version() >= Version2) {
-            m_keepAliveTimer.start(qMax(1, qMin(m_keepAliveMs, m_silenceMs) / 4));
+        {
+            std::lock_guard lock(m_shared.mutex);
+            m_shared.up = true;
+            m_shared.version = m_writer.version();
         }
-        std::lock_guard lock(m_shared.mutex);
-        m_shared.up = true;
-        m_shared.version = m_writer.version();
+        if (m_stage == Stage::Authenticate) {
+            // Proved: passes may be acknowledged from now on, and the connect ends with the
+            // Reply to the first request, after the passes kept from before the link.
+            m_stage = Stage::Kept;
+            m_keepAliveTimer.start(qMax(1, qMin(m_keepAliveMs, m_silenceMs) / 4));
+            m_inFlightSequence = m_firstRequest.sequence;
+            write(m_firstRequest);
+            return;
+        }
+        m_stage = Stage::Up;
+        break;
+    case Stage::Kept:
+        m_stage = Stage::Up; // whatever its status: the link is proved already
+        break;
+    case Stage::Up:
+        break;
     }
+    m_inFlightCall = 0;
     complete(call, true, message);
 }
 

@@ -33,9 +33,20 @@ struct LinkCommand
     QString where;                     // host name or address, or serial device path
     int portOrBaud = 0;                // TCP port, or baud rate (0: keep the port's rate)
     terminalprotocol::Message message; // Send, Notify: the message; Open*: the Hello
-    // Open* with a key: a version 2 link, whose Authenticate goes with this sequence number.
+    // Open* with a key: a version 2 link, whose Authenticate goes with this sequence number,
+    // and then this request, whose Reply ends the passes the terminal kept from before the
+    // link (it sends them first of all).
     QByteArray key;
     quint16 authenticateSequence = 0;
+    terminalprotocol::Message firstRequest;
+};
+
+// A pass as it came off the link: `kept` when it came before the Reply that ends the start of
+// a version 2 link, so it was swiped, as far as the host can tell, while no host was linked.
+struct LinkPass
+{
+    terminalprotocol::Message message;
+    bool kept = false;
 };
 
 // Everything the calling threads and the I/O thread share, under one std::mutex.
@@ -56,7 +67,9 @@ struct LinkShared
     bool ok = false;
     terminalprotocol::Message reply;
 
-    std::vector<terminalprotocol::Message> passes; // not yet raised on the owner's thread
+    std::vector<LinkPass> passes; // not yet raised on the owner's thread
+    // Kept passes taken so far: a connect whose terminal is still sending them is not given up.
+    quint64 keptPasses = 0;
     QString lastError;
 
     // Keep-alive of version 2 links, read when a link opens.
@@ -85,6 +98,7 @@ private:
     enum class Stage {
         Hello,        // the Hello is on the wire
         Authenticate, // version 2: the host's proof is on the wire
+        Kept,         // version 2: proved; the first request is on the wire and kept passes come
         Up,
     };
 
@@ -112,6 +126,7 @@ private:
     QByteArray m_key;
     QByteArray m_hostNonce;
     quint16 m_authenticateSequence = 0;
+    terminalprotocol::Message m_firstRequest;
 
     // The request on the wire, answered by a Reply with its sequence number.
     quint64 m_inFlightCall = 0;

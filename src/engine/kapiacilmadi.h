@@ -16,3 +16,12 @@ constexpr int KapiAcilmadiMesaji = 12;
 // the visit is then taken to have ended at that exit, which charges the person less, never
 // more. Returns whether an entry was taken back.
 bool KapiAcilmadi(const GecisOrtami &ortam, int cihazno, const QString &kartno);
+
+// A pass the terminal kept from before its link: swiped while no host was linked, its door
+// stayed shut, and the host got it perhaps long after. An allowed entry is taken back as
+// above. An exit stays recorded, but as the host got it late it must not charge the person
+// more than if it had never come: an exit without entry loses the visit it made up
+// (`giris_izin` 0, `mesaj` 12), and an exit that closed a visit later than the system would
+// have closed it open (its entry plus `ekcikissaat`) closes it then instead, as an assumed
+// exit (`ellecikis` 1). Returns whether anything was changed.
+bool SaklananGecisKapiAcilmadi(const GecisOrtami &ortam, int cihazno, const QString &kartno);

@@ -108,6 +108,7 @@ void GecisHakemi::ekle(GecisIstegi gecis)
 {
     // The judge has nine tenths of the time; the rest carries a refusal to the door.
     const auto son = Saat::now() + std::chrono::milliseconds(m_ayar.sure - m_ayar.sure / 10);
+    const bool saklanan = gecis.saklanan && gecis.gecisNo != 0;
     {
         // Refusals go to the watch: the caller, the UI thread under a flood, only queues.
         std::lock_guard lock(m_mutex);
@@ -120,12 +121,17 @@ void GecisHakemi::ekle(GecisIstegi gecis)
             const auto bekleyenKapi = [](const Bekleyen &b) {
                 return !b.kapiReddedildi;
             };
-            if (std::count_if(t.gecisler.begin(), t.gecisler.end(), bekleyenKapi) >= m_ayar.kuyrukSiniri) {
-                const auto en = std::find_if(t.gecisler.begin(), t.gecisler.end(), bekleyenKapi);
-                m_retler.push_back({en->gecis, t.kuyruk, kNedenKuyruk});
-                kapidaReddet(t.gecisler, en);
+            if (saklanan) {
+                // Its door waits for nothing; the terminal bounds what it keeps.
+                t.gecisler.push_back({std::move(gecis), Saat::time_point::max(), true});
+            } else {
+                if (std::count_if(t.gecisler.begin(), t.gecisler.end(), bekleyenKapi) >= m_ayar.kuyrukSiniri) {
+                    const auto en = std::find_if(t.gecisler.begin(), t.gecisler.end(), bekleyenKapi);
+                    m_retler.push_back({en->gecis, t.kuyruk, kNedenKuyruk});
+                    kapidaReddet(t.gecisler, en);
+                }
+                t.gecisler.push_back({std::move(gecis), son});
             }
-            t.gecisler.push_back({std::move(gecis), son});
         }
     }
     m_hakemUyan.notify_one();
@@ -344,12 +350,16 @@ void GecisHakemi::yargila(const Bekleyen &b)
         if (kaydedildi) {
             if (b.gecis.gecisNo != 0) {
                 try {
-                    KapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
+                    if (b.gecis.saklanan)
+                        SaklananGecisKapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
+                    else
+                        KapiAcilmadi(*m_ortam, b.gecis.cihazno, b.gecis.kartno);
                 } catch (const std::exception &) {
                     // In "Log.ini" already.
                 }
             }
-            LogaEkle({logBolumu(b.gecis, kNotGec)}, m_clock.now());
+            if (!b.gecis.saklanan)
+                LogaEkle({logBolumu(b.gecis, kNotGec)}, m_clock.now());
             if (kuyruk && b.gecis.gecisNo != 0)
                 kuyruk->onayla(b.gecis.gecisNo);
         }

@@ -35,6 +35,10 @@ struct GecisIstegi
     QString kartno;
     quint32 gecisNo = 0; // the terminal's number of the pass; 0 when it numbers none
     QDateTime varis;     // when the panel received it: the pass's time, in the records too
+    // Numbered, and kept by the terminal from before its link: its door stayed shut, so it
+    // is recorded as a door that did not open and nothing goes to the terminal but its
+    // acknowledgement.
+    bool saklanan = false;
 };
 
 // What became of a pass, told to the UI thread: the engine's verdict sent to the
@@ -75,7 +79,9 @@ struct HakemOlayi
 // at its door (deadline, full queue, no database) is not given up: it stays with the
 // judge, beyond the queue's bound (the terminal bounds what it keeps), is recorded
 // once the database answers, with an allowed entry taken back as a door that did not
-// open, and only then acknowledged.
+// open, and only then acknowledged. A pass the terminal kept from before its link
+// (saklanan) is handled as one refused at its door from the start, without a refusal: its
+// door stayed shut long ago, and the person has gone.
 //
 // While the database does not answer, the judge decides from the panel's copy of what
 // judging reads (AnlikKopya), refreshed in the background: a pass that has waited on

@@ -159,6 +159,7 @@ void Panel::CihazlaraBaglan()
             connect(cihaz, &IZKEM::OnAttTransaction, this,
                     [this](IZKEM *sender, int enroll) { AttTransaction(sender, enroll); });
         connect(cihaz, &IZKEM::OnNumberedPass, this, &Panel::NumberedPass);
+        connect(cihaz, &IZKEM::OnKeptPass, this, &Panel::KeptPass);
         const QByteArray anahtar = terminalKey(ayarlar, b.cihazno);
         if (auto *kontrol = qobject_cast<TCZKEM *>(cihaz))
             kontrol->setKey(anahtar);
@@ -380,10 +381,15 @@ void Panel::NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gec
     gecis(sender->tag(), kartMetni(enrollNumber), gecisNo);
 }
 
-void Panel::gecis(int cihazno, const QString &kartno, quint32 gecisNo)
+void Panel::KeptPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo)
+{
+    gecis(sender->tag(), kartMetni(enrollNumber), gecisNo, true);
+}
+
+void Panel::gecis(int cihazno, const QString &kartno, quint32 gecisNo, bool saklanan)
 {
     if (m_hakem)
-        m_hakem->ekle({cihazno, kartno, gecisNo, m_clock.now()});
+        m_hakem->ekle({cihazno, kartno, gecisNo, m_clock.now(), saklanan});
 }
 
 void Panel::hakemOlaylari()

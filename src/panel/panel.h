@@ -121,6 +121,9 @@ public:
     // A pass of a terminal that numbers its passes: judged unless it is recorded already, and
     // acknowledged once recorded, dropped as known, or logged as not taken by the database.
     void NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
+    // One the terminal kept from before its link: recorded once as a pass whose door did not
+    // open (an allowed entry taken back), with no word to the terminal, then acknowledged.
+    void KeptPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
     // Passes waiting for the judge or under way, and verdicts and acknowledgements
     // waiting or under way in the command queues.
     int bekleyenKomutlar() const;
@@ -159,7 +162,7 @@ private:
     void kilitBirak(TCihazKaydi &kayit);
     void sahipsizleriDene();
     void Timer1Timer();
-    void gecis(int cihazno, const QString &kartno, quint32 gecisNo = 0);
+    void gecis(int cihazno, const QString &kartno, quint32 gecisNo = 0, bool saklanan = false);
     void hakemOlaylari();
     void durumlariYenidenYaz();
     void durumYaz(int id, int durum);

@@ -126,7 +126,9 @@ private slots:
     }
 
     // Where the site has set a key the window links by version 2: each numbered pass is
-    // judged once, recorded with its number, and acknowledged.
+    // judged once, recorded with its number, and acknowledged. A pass swiped while no host
+    // was linked met a closed door: it is recorded as a door that did not open, and the
+    // terminal hears nothing of it; a pass after the link opens the door.
     void keyedTerminal()
     {
         TerminalThread terminal("kapı anahtarı");
@@ -141,13 +143,72 @@ private slots:
         d->cihaztable()->refresh();
         QVERIFY(terminal.swipe(QStringLiteral("500"))); // kept until a host with the key links
         Tkapiayarform w(*d, o.clock());
-        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|2"});
         QTRY_COMPARE(terminal.pending(), 0);
-        const SqlRows numaralar
-            = o.s().select(QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri"));
-        QCOMPARE(numaralar.size(), 1);
+        QCOMPARE(o.s().select(QStringLiteral("select durummesaj from hareketler")).value(0, 0).toInt(), 12);
+        QCOMPARE(o.s()
+                     .select(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis"))
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("0/12"));
+        QTest::qWait(200);
+        QCOMPARE(terminal.takeActivity(3), (QStringList{"connected", "authenticated", "subscribe 32767"}));
+
+        QVERIFY(terminal.swipe(QStringLiteral("500")));
+        QTRY_COMPARE(o.hareketler(), (QStringList{"00500|Ali Kaya|1|2", "00500|Ali Kaya|1|1"}));
+        QTRY_COMPARE(terminal.pending(), 0);
+        QCOMPARE(terminal.takeActivity(1).value(0), QStringLiteral("door-open 30"));
+        const SqlRows numaralar = o.s().select(
+            QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri order by gecisno"));
+        QCOMPARE(numaralar.size(), 2);
         QCOMPARE(numaralar.value(0, 0).toString(), QStringLiteral("1/1"));
-        QVERIFY(terminal.activity().contains(QStringLiteral("door-open 30")));
+        QCOMPARE(numaralar.value(1, 0).toString(), QStringLiteral("1/2"));
+        w.baglantikes();
+    }
+
+    // An exit the terminal kept from before the link stays recorded, silently, but charges no
+    // more than if it had never come: it makes up no visit, and it ends a visit no later than
+    // the system would have ended it open (entry plus `ekcikissaat`, 20 minutes). The clock
+    // says 11:30.
+    void keptExit_data()
+    {
+        QTest::addColumn<QString>("giris");
+        QTest::addColumn<QString>("kayit"); // entry, exit, giris_izin, ellecikis, mesaj
+        QTest::newRow("exit without entry") << QString() << "11:10:00/11:30:00/0/1/12";
+        QTest::newRow("entry long before") << "10:30:00"
+                                           << "10:30:00/10:50:00/1/1/7";
+        QTest::newRow("entry just before") << "11:25:00"
+                                           << "11:25:00/11:30:00/1/0/7";
+    }
+    void keptExit()
+    {
+        QFETCH(QString, giris);
+        QFETCH(QString, kayit);
+        TerminalThread cikis("kapı anahtarı");
+        KapiOrtami o(*m_db);
+        auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey=kapı anahtarı\n"));
+        QVERIFY(d);
+        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
+                                      "ipport) values (2, 'Çıkış', 1, 1, '127.0.0.1', %1)")
+                           .arg(cikis.port()),
+                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
+                                      "(1, 'WC 1', 1, 2)")});
+        if (!giris.isEmpty())
+            o.s().exec(QStringLiteral("insert into personel_giriscikis (personel_id, kartno, tarih, giris_saat, "
+                                      "cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj) "
+                                      "values (1, '00500', '2009-06-05', '%1', '00:00:00', 1, '', 1, 0, 0, 0, 7)")
+                           .arg(giris));
+        d->cihaztable()->refresh();
+        QVERIFY(cikis.swipe(QStringLiteral("500")));
+        Tkapiayarform w(*d, o.clock());
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|2|3"});
+        QTRY_COMPARE(cikis.pending(), 0);
+        const SqlRows kayitlar = o.s().select(QStringLiteral(
+            "select concat_ws('/', giris_saat, cikis_saat, giris_izin, ellecikis, mesaj) from personel_giriscikis"));
+        QCOMPARE(kayitlar.size(), 1);
+        QCOMPARE(kayitlar.value(0, 0).toString(), kayit);
+        QTest::qWait(200);
+        QCOMPARE(cikis.takeActivity(3), (QStringList{"connected", "authenticated", "subscribe 32767"}));
         w.baglantikes();
     }
 
@@ -177,8 +238,9 @@ private slots:
             w.baglantikes();
         }
         o.s().exec(QStringLiteral("drop trigger reddet"));
+        // Its door stayed shut: it comes again as a kept pass, recorded as a door that did not open.
         Tkapiayarform w(*d, o.clock());
-        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|1"});
+        QTRY_COMPARE(o.hareketler(), QStringList{"00500|Ali Kaya|1|2"});
         QTRY_COMPARE(terminal.pending(), 0);
         w.baglantikes();
     }

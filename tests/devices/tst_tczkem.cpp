@@ -4,6 +4,8 @@
 
 #include <QSocketNotifier>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -51,7 +53,7 @@ struct Pass
 
 const QByteArray TheKey = "site key of the doors";
 
-// The numbered passes of version 2 links.
+// The numbered passes of version 2 links: new ones, and those kept from before the link.
 class NumberedPasses : public QObject
 {
 public:
@@ -60,8 +62,12 @@ public:
         connect(control, &IZKEM::OnNumberedPass, this, [this](IZKEM *, const QString &enroll, quint32 number) {
             passes.append({enroll, number});
         });
+        connect(control, &IZKEM::OnKeptPass, this, [this](IZKEM *, const QString &enroll, quint32 number) {
+            kept.append({enroll, number});
+        });
     }
     QList<std::pair<QString, quint32>> passes;
+    QList<std::pair<QString, quint32>> kept;
 };
 
 // Records both forms of every pass, and the thread each was raised on.
@@ -160,6 +166,64 @@ private:
     TerminalSession m_session;
     std::mutex m_mutex;
     QStringList m_actions;
+};
+
+// A version 2 terminal on a slow line: after the Reply to Authenticate it sends the passes
+// it keeps one every `gapMs`, and only then reads what the host sent meanwhile.
+class SlowKeptTerminal
+{
+public:
+    SlowKeptTerminal(int kept, int gapMs)
+    {
+        m_loop.run([this, kept, gapMs] {
+            m_server = new QTcpServer;
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+            m_timer = new QTimer;
+            m_timer->setInterval(gapMs);
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
+                m_socket = m_server->nextPendingConnection();
+                QObject::connect(m_socket, &QIODevice::readyRead, m_socket, [this] {
+                    m_waiting += m_socket->readAll();
+                    if (!m_timer->isActive())
+                        serve();
+                });
+            });
+            QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, kept] {
+                m_socket->write(m_session.pass(quint32(++m_sent), QStringLiteral("504"), QDateTime::currentDateTime()));
+                if (m_sent < kept)
+                    return;
+                m_timer->stop();
+                serve();
+            });
+        });
+    }
+    ~SlowKeptTerminal()
+    {
+        m_loop.run([this] {
+            delete m_timer;
+            delete m_server; // and the socket, its child
+        });
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        const TerminalSession::Received received = m_session.receive(std::exchange(m_waiting, {}));
+        m_socket->write(received.replies);
+        if (received.authenticated)
+            m_timer->start();
+    }
+
+    LoopThread m_loop;
+    TerminalSession m_session{TheKey};
+    QTcpServer *m_server = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    QTimer *m_timer = nullptr;
+    QByteArray m_waiting;
+    int m_sent = 0;
+    quint16 m_port = 0;
 };
 
 } // namespace
@@ -587,18 +651,52 @@ private Q_SLOTS:
         QTRY_COMPARE(m_terminal->pending(), 1);
 
         // The unacknowledged pass, and those swiped while no host was linked, come again on
-        // the next link, in their order.
+        // the next link, in their order, as kept passes; one swiped after the link is new.
         m_control->CloseLink();
         QVERIFY(!m_control->AcknowledgePass(1)); // no link: nothing to say it on
         QVERIFY(m_terminal->swipe(QStringLiteral("506")));
         numbered.passes.clear();
         QVERIFY(m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
-        QTRY_COMPARE(numbered.passes.size(), 2);
-        QCOMPARE(numbered.passes.at(0).second, quint32(1));
-        QCOMPARE(numbered.passes.at(1).second, quint32(3));
-        QVERIFY(m_control->AcknowledgePass(1));
-        QVERIFY(m_control->AcknowledgePass(3));
+        QVERIFY(m_terminal->swipe(QStringLiteral("507")));
+        QTRY_COMPARE(numbered.passes.size(), 1);
+        QCOMPARE(numbered.passes.at(0), std::make_pair(QStringLiteral("507"), quint32(4)));
+        QCOMPARE(numbered.kept,
+                 (QList<std::pair<QString, quint32>>{{QStringLiteral("504"), 1}, {QStringLiteral("506"), 3}}));
+        for (quint32 number : {1, 3, 4})
+            QVERIFY(m_control->AcknowledgePass(number));
         QTRY_COMPARE(m_terminal->pending(), 0);
+    }
+
+    // Kept passes are told apart even when the host asks nothing after the connect, and
+    // however many there are: the connect ends with the Reply that follows them.
+    // On a slow line the kept passes may take longer than the connect time-out: the
+    // connect waits on while they keep coming.
+    void keptPassesOnASlowLine()
+    {
+        SlowKeptTerminal terminal(8, ConnectTimeout / 3);
+        m_control->setKey(TheKey);
+        NumberedPasses numbered(m_control.get());
+        QVERIFY2(m_control->ConnectNetwork(QStringLiteral("127.0.0.1"), terminal.port()),
+                 qPrintable(m_control->lastError()));
+        QTRY_COMPARE(numbered.kept.size(), 8);
+        QVERIFY(numbered.passes.isEmpty());
+        QCOMPARE(probe(), 1);
+    }
+
+    void keptPassesEndWithTheConnect()
+    {
+        m_terminal = std::make_unique<TerminalThread>(TheKey);
+        m_control->setKey(TheKey);
+        NumberedPasses numbered(m_control.get());
+        for (int i = 0; i < 500; ++i)
+            QVERIFY(m_terminal->swipe(QString::number(1000 + i)));
+        connectControl();
+        QVERIFY(m_terminal->swipe(QStringLiteral("504")));
+        QTRY_COMPARE(numbered.passes.size(), 1);
+        QCOMPARE(numbered.passes.at(0), std::make_pair(QStringLiteral("504"), quint32(501)));
+        QCOMPARE(numbered.kept.size(), 500);
+        QCOMPARE(numbered.kept.last(), std::make_pair(QStringLiteral("1499"), quint32(500)));
+        QCOMPARE(m_terminal->activity(), QStringList()); // the connect's ReadValue leaves no line
     }
 
     // Whoever lacks the terminal's key is not linked, and so opens no door and reads no
@@ -654,9 +752,10 @@ private Q_SLOTS:
         QVERIFY(second.ConnectNetwork(QStringLiteral("127.0.0.1"), m_terminal->port()));
         QTRY_VERIFY(!m_control->isConnected() || probe() == 0);
         QVERIFY(m_terminal->swipe(QStringLiteral("2")));
-        // The first pass was not acknowledged: the new host gets it too, and the new one.
-        QTRY_COMPARE(seconds.passes.size(), 2);
-        QCOMPARE(seconds.passes.at(1).first, QStringLiteral("2"));
+        // The first pass was not acknowledged: the new host gets it too, kept, and the new one.
+        QTRY_COMPARE(seconds.passes.size(), 1);
+        QCOMPARE(seconds.passes.at(0).first, QStringLiteral("2"));
+        QCOMPARE(seconds.kept, (QList<std::pair<QString, quint32>>{{QStringLiteral("1"), 1}}));
         QCOMPARE(first.passes.size(), 1);
         QVERIFY(strangers.passes.isEmpty());
     }

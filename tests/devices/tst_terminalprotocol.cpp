@@ -500,6 +500,40 @@ private Q_SLOTS:
         QVERIFY(received.replies.isEmpty()); // not answered
     }
 
+    // The kept passes go right after the Reply to Authenticate, before the answer to any
+    // further request: a request that came in the same bytes as the Authenticate is left
+    // unread until the terminal has sent them.
+    void requestWaitsForTheKeptPasses()
+    {
+        TerminalSession terminal(TheKey);
+        HostLink link;
+        const QByteArray hostNonce = newNonce();
+        link.reader.append(
+            terminal.receive(link.writer.write(Message{MessageType::Hello, 1, {Version2, 1}, {}, hostNonce})).replies);
+        Message challenge;
+        QCOMPARE(link.reader.next(challenge), FrameReader::Result::Message);
+        const QByteArray terminalNonce = challenge.bytes.first(NonceSize);
+        QByteArray bytes = link.writer.write(
+            Message{MessageType::Authenticate, 2, {}, {}, proof(TheKey, Side::Host, hostNonce, terminalNonce)});
+        link.writer.authenticate(sessionKey(TheKey, Side::Host, hostNonce, terminalNonce));
+        link.reader.authenticate(sessionKey(TheKey, Side::Terminal, hostNonce, terminalNonce));
+        bytes += link.writer.write(Message{MessageType::ReadValue, 3, {1, ItemNetworkLink}});
+
+        const TerminalSession::Received authenticated = terminal.receive(bytes);
+        QVERIFY(authenticated.authenticated);
+        link.reader.append(authenticated.replies);
+        link.reader.append(terminal.pass(9, QStringLiteral("504"), QDateTime::currentDateTime()));
+        link.reader.append(terminal.receive({}).replies);
+        QList<Message> order;
+        for (Message m; link.reader.next(m) == FrameReader::Result::Message;)
+            order << m;
+        QCOMPARE(order.size(), 3);
+        QCOMPARE(order.at(0), reply(2, Status::Ok));
+        QCOMPARE(order.at(1).type, MessageType::Pass);
+        QCOMPARE(order.at(1).values.at(0), 9);
+        QCOMPARE(order.at(2), reply(3, Status::Ok, 1));
+    }
+
     // A terminal with a key answers a Hello of a later version in a frame every version reads,
     // naming its own, instead of reading it as a broken frame.
     void laterVersionIsNamed()

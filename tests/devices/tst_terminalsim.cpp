@@ -176,7 +176,7 @@ private Q_SLOTS:
 
         TCZKEM control;
         control.setKey("door key");
-        QSignalSpy passes(&control, &IZKEM::OnNumberedPass);
+        QSignalSpy passes(&control, &IZKEM::OnKeptPass); // swiped before the link
         QVERIFY2(control.ConnectNetwork(QStringLiteral("127.0.0.1"), m_first), qPrintable(control.lastError()));
         QCOMPARE(nextLine(), out(m_first, QStringLiteral("connected")));
         QCOMPARE(nextLine(), out(m_first, QStringLiteral("authenticated")));

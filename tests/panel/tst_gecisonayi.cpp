@@ -50,11 +50,21 @@ private Q_SLOTS:
     // 1,000 passes swiped while the panel is killed (SIGKILL, in the middle of its work) and
     // started again: every one is recorded exactly once, and none is left at the terminal.
     // Until the kill the panel's acknowledgements are lost on the way, so that every pass it
-    // recorded comes again after the restart, which must drop them.
+    // recorded comes again after the restart, which must drop them. The passes swiped while
+    // the panel was down met a closed door: their entries are recorded as doors that did not
+    // open, so no visit is counted for them.
     void olduruleneGecisKaybolmaz()
     {
         PanelOrtami o(m_db);
         o.kurallar();
+        // Distinct cards of the group, so that each pass's record can be counted and is an
+        // allowed entry when its door opens.
+        constexpr int Gecisler = 1000;
+        QStringList kartlar;
+        for (int i = 0; i < Gecisler; ++i)
+            kartlar << QStringLiteral("(%1, '%2', 'Kişi', '%1', 1)").arg(i + 2).arg(10000 + i);
+        m_db.session().exec(QStringLiteral("insert into personel_kartlari (id, kartno, adi, soyadi, hesap_kod) values ")
+                            + kartlar.join(u','));
         o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\nkey=%1").arg(QString::fromUtf8(kAnahtar)));
         SimulatedTerminal terminal;
         terminal.setKey(QByteArray(kAnahtar));
@@ -66,8 +76,6 @@ private Q_SLOTS:
         QByteArray cikti;
         QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 \"Bağlantı Kuruldu\"\n"), cikti.constData());
 
-        // Distinct cards, so that each pass's record can be counted.
-        constexpr int Gecisler = 1000;
         int cekilen = 0;
         const auto cek = [&](int kadar) {
             while (cekilen < kadar) {
@@ -89,6 +97,13 @@ private Q_SLOTS:
         QVERIFY(oncekiler < Gecisler);
         QVERIFY(terminal.pending() >= oncekiler);
         terminal.setAcknowledgementsLost(false);
+        const int izinliOnceki = sayi(QStringLiteral("select count(*) from hareketler where gecisdurum=1"));
+        // What the doors hear from now on: nothing for a kept pass, one sound at most for a new one.
+        int sesler = 0;
+        connect(&terminal, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) {
+            if (ne.startsWith(QStringLiteral("sound ")))
+                ++sesler;
+        });
 
         cek(600); // nobody linked: the terminal keeps them
         QProcess yeniden;
@@ -101,6 +116,21 @@ private Q_SLOTS:
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), Gecisler);
         QCOMPARE(sayi(QStringLiteral("select count(distinct kartno) from hareketler")), Gecisler);
         QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=1")), Gecisler);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where kartno between '10300' and '10599' and "
+                                     "gecisdurum=2 and durummesaj=12")),
+                 300);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from personel_giriscikis where kartno between '10300' and "
+                                     "'10599' and giris_izin=0 and mesaj=12")),
+                 300);
+        // No kept pass was let in or heard at its door; those after the link were allowed, or
+        // refused at their deadline while the panel worked through the kept ones and then
+        // recorded the same way.
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where gecisdurum=1 and kartno < '10600'")),
+                 izinliOnceki);
+        QVERIFY2(sesler <= Gecisler - 600, qPrintable(QString::number(sesler)));
+        QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler where kartno >= '10600' and (gecisdurum=1 or "
+                                     "(gecisdurum=2 and durummesaj=12))")),
+                 400);
         bitir(yeniden);
     }
 
@@ -167,6 +197,63 @@ private Q_SLOTS:
         const QString uyarilar = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         QCOMPARE(uyarilar.count(QStringLiteral("korumasız bağlanır")), terminalAnahtari.isEmpty() && bagli ? 1 : 0);
         QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), bagli ? 1 : 0);
+    }
+
+    // A pass swiped while no panel was linked met a closed door, long ago perhaps: it is
+    // recorded once, as a door that did not open, the terminal hears nothing of it, and it is
+    // acknowledged. A pass after the link opens the door as before.
+    void saklananGecisKapiAcmaz()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\nkey=%1").arg(QString::fromUtf8(kAnahtar)));
+        SimulatedTerminal terminal;
+        terminal.setKey(QByteArray(kAnahtar));
+        QVERIFY(terminal.start());
+        QStringList etkinlik;
+        connect(&terminal, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) { etkinlik << ne; });
+        o.cihazEkle(1, terminal.port());
+        QVERIFY(terminal.swipe(QStringLiteral("504")));
+
+        QProcess panel;
+        baslat(panel);
+        QByteArray cikti;
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.pending(), 0, 10000);
+        const auto satirlar = [&](const QString &sql) {
+            QStringList out;
+            const SqlRows r = m_db.session().select(sql);
+            for (int i = 0; i < r.size(); ++i)
+                out << r.value(i, 0).toString();
+            return out;
+        };
+        QCOMPARE(satirlar(QStringLiteral("select concat(kartno, '/', gecisdurum, '/', durummesaj) from hareketler")),
+                 QStringList{"00504/2/12"});
+        QCOMPARE(satirlar(QStringLiteral("select concat(giris_izin, '/', mesaj) from personel_giriscikis")),
+                 QStringList{"0/12"});
+        QCOMPARE(satirlar(QStringLiteral("select concat(cihazno, '/', gecisno) from terminal_gecisleri")),
+                 QStringList{"1/1"});
+        QTest::qWait(300);
+        cikti += panel.readAllStandardOutput();
+        QVERIFY2(!cikti.contains("karar "), cikti.constData());
+        const auto kapiyaGiden = [&] {
+            QStringList l;
+            for (const QString &ne : std::as_const(etkinlik)) {
+                if (ne.startsWith(QStringLiteral("door")) || ne.startsWith(QStringLiteral("sound"))
+                    || ne.startsWith(QStringLiteral("line")) || ne == QStringLiteral("clear"))
+                    l << ne;
+            }
+            return l;
+        };
+        QCOMPARE(kapiyaGiden(), QStringList());
+
+        QVERIFY(terminal.swipe(QStringLiteral("504")));
+        QVERIFY2(satirBekle(panel, cikti, "karar cihaz=1 izin=1"), cikti.constData());
+        QTRY_VERIFY(kapiyaGiden().contains(QStringLiteral("door-open 7")));
+        QTRY_COMPARE(terminal.pending(), 0);
+        QCOMPARE(satirlar(QStringLiteral("select concat(kartno, '/', gecisdurum) from hareketler order by id")),
+                 (QStringList{"00504/2", "00504/1"}));
+        bitir(panel);
     }
 
     // An allowed entry whose door does not open is taken back: refused with the reason 12,

@@ -99,6 +99,11 @@ void SimulatedTerminal::readFrom(QTcpSocket *socket)
     case Behaviour::Answer:
         break;
     }
+    serve(socket, link, bytes);
+}
+
+void SimulatedTerminal::serve(QTcpSocket *socket, Link &link, const QByteArray &bytes)
+{
     const TerminalSession::Received received = link.session.receive(bytes, m_terminal);
     for (const QString &action : received.actions)
         Q_EMIT activity(m_port, action);
@@ -111,8 +116,10 @@ void SimulatedTerminal::readFrom(QTcpSocket *socket)
         drop(socket); // a host that sends broken frames or does not prove the key loses its link
         return;
     }
-    if (received.authenticated)
+    if (received.authenticated) {
         authenticated(socket);
+        serve(socket, link, {}); // what the host sent after its Authenticate, now after the kept passes
+    }
 }
 
 void SimulatedTerminal::send(QTcpSocket *socket, Link &link, const QByteArray &bytes)

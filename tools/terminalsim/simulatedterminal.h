@@ -18,7 +18,8 @@ class QTcpSocket;
 // with no host linked is lost. With a key it speaks version 2: it serves the one host that
 // proved the key last (a newly authenticated host ends the link of the one before), numbers
 // its passes and keeps each until that host acknowledges it, sending what is unacknowledged
-// again whenever a host is authenticated.
+// again whenever a host is authenticated, right after the Reply to its Authenticate and
+// before it answers anything else.
 class SimulatedTerminal : public QObject
 {
     Q_OBJECT
@@ -84,6 +85,7 @@ private:
 
     void accept();
     void readFrom(QTcpSocket *socket);
+    void serve(QTcpSocket *socket, Link &link, const QByteArray &bytes);
     void send(QTcpSocket *socket, Link &link, const QByteArray &bytes);
     void drop(QTcpSocket *socket);
     void authenticated(QTcpSocket *socket);

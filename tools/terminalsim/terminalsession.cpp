@@ -51,8 +51,12 @@ TerminalSession::Received TerminalSession::receive(QByteArrayView bytes, const T
                 const Message answer = handshake(message);
                 if (!answer.values.isEmpty()) {
                     received.replies += m_writer.write(answer);
-                    if (m_state == State::Authenticated)
+                    if (m_state == State::Authenticated) {
+                        // The kept passes go right after this Reply, before anything else
+                        // is answered: what follows waits in the reader for the next call.
                         received.authenticated = true;
+                        return received;
+                    }
                 }
                 break;
             }

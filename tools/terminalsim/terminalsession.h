@@ -29,7 +29,9 @@ public:
         QByteArray replies;
         QStringList actions;
         QList<quint32> acknowledged; // pass numbers the host acknowledged
-        bool authenticated = false;  // the host proved the key with these bytes
+        // The host proved the key with these bytes. What came after the Authenticate is
+        // left unread: the caller sends the passes it keeps and then calls receive() again.
+        bool authenticated = false;
     };
 
     explicit TerminalSession(const QByteArray &key = {});
