@@ -2,6 +2,7 @@
 #include "tczkem.h"
 #include "terminalthread.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -797,6 +798,22 @@ private Q_SLOTS:
         QVERIFY(idle.waitForConnected(2000));
         QVERIFY(m_terminal->takeActivity(2).endsWith(QStringLiteral("connected")));
         QVERIFY(idle.waitForDisconnected(3000));
+
+        // Nor does one that keeps sending a byte now and then without proving it.
+        m_terminal->setBehaviour(Behaviour::Answer);
+        QTcpSocket dribbler;
+        dribbler.connectToHost(QStringLiteral("127.0.0.1"), m_terminal->port());
+        QVERIFY(dribbler.waitForConnected(2000));
+        const QByteArray hello = terminalprotocol::encode(
+            {terminalprotocol::MessageType::Hello, 1, {2, 1}, {}, QByteArray(16, 'n')}, terminalprotocol::Version2);
+        QElapsedTimer held;
+        held.start();
+        for (int i = 0; i < hello.size() && dribbler.state() == QAbstractSocket::ConnectedState; ++i) {
+            dribbler.write(hello.mid(i, 1)); // a well-formed Hello, a byte every 100 ms
+            dribbler.waitForDisconnected(100);
+        }
+        QCOMPARE(dribbler.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY2(held.elapsed() < 2000, qPrintable(QString::number(held.elapsed())));
     }
 };
 

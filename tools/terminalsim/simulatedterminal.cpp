@@ -73,7 +73,8 @@ void SimulatedTerminal::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        Link &link = m_links.emplace(socket, Link{TerminalSession(m_key), {}, {}}).first->second;
+        Link &link = m_links.emplace(socket, Link{TerminalSession(m_key), {}, {}, {}}).first->second;
+        link.opened.start();
         link.received.start();
         link.sent.start();
         connect(socket, &QIODevice::readyRead, this, [this, socket] { readFrom(socket); });
@@ -149,8 +150,10 @@ void SimulatedTerminal::keepAlive()
     for (auto &[socket, link] : m_links) {
         if (m_key.isEmpty())
             continue; // version 1 has no keep-alive: its hosts probe
-        // Also a link that never proves the key: it would hold a connection for nothing.
-        if (link.received.hasExpired(m_silenceMs))
+        // A link that has not proved the key in that time goes too, however it keeps talking:
+        // it would hold the terminal for nothing.
+        if (link.received.hasExpired(m_silenceMs)
+            || (!link.session.authenticated() && link.opened.hasExpired(m_silenceMs)))
             silent.push_back(socket);
         else if (link.session.authenticated() && link.sent.hasExpired(m_keepAliveMs)
                  && m_behaviour != Behaviour::Silent)

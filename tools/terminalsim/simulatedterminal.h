@@ -74,6 +74,7 @@ private:
     struct Link
     {
         TerminalSession session;
+        QElapsedTimer opened;   // since the link came
         QElapsedTimer received; // since the host's last frame
         QElapsedTimer sent;     // since this side's last frame
     };
