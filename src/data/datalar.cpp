@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "programfolder.h"
 #include "schema.h"
+#include "socketwatchdog.h"
 #include "sqlsession.h"
 #include "upgrade.h"
 
@@ -115,7 +116,8 @@ bool Tdatalar::baglantiyiDenetle()
     if (!m_baglanti.isValid())
         return true;
     QSqlQuery q(m_baglanti);
-    if (m_baglanti.isOpen() && q.exec(QStringLiteral("select 1")))
+    if (m_baglanti.isOpen()
+        && withinBound(m_baglanti, kYanitSiniri, [&q] { return q.exec(QStringLiteral("select 1")); }))
         return true;
     m_kopuk = true;
     Q_EMIT baglantiKoptu();

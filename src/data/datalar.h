@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,11 @@ class SqlSession;
 // attempt every few seconds waits for the server, and once it answers the same handle
 // is opened anew, so that the data sets, queries and runners go on working without a
 // restart of the program.
+//
+// The connection has no read time-out, so that long reports and upgrade steps are not
+// cut; the statements that run by themselves on the window's thread (the link check,
+// the live view's refresh) are bounded instead, so that a frozen server fails them as a
+// lost connection rather than hold the window.
 class Tdatalar : public QObject
 {
     Q_OBJECT
@@ -80,6 +86,8 @@ public:
     DataSet *harekettable() const { return m_harekettable; }
 
     static const QString kConnectionName;
+    // How long a periodic statement waits for the server before its connection is cut.
+    static constexpr std::chrono::seconds kYanitSiniri{5};
 
 Q_SIGNALS:
     void baglantiKoptu();

@@ -1,9 +1,11 @@
 #include "hareketgunlugu.h"
 
+#include "datalar.h"
 #include "dataset.h"
 #include "grid.h"
 #include "kodlar.h"
 #include "schema.h"
+#include "socketwatchdog.h"
 #include "sqlsession.h"
 
 #include <QHeaderView>
@@ -16,12 +18,16 @@ namespace HareketGunlugu {
 
 void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi)
 {
-    harekettable.refresh();
-    if (harekettable.rowCountAll() > limit && sayi > 0) {
-        // LIMIT takes a number, not a quoted literal; `sayi` is an int.
-        isci.exec(QStringLiteral("delete from hareketler order by id limit %1").arg(sayi));
+    // Every second on the window's thread: a frozen server fails the tick as a lost
+    // connection instead of holding the window.
+    withinBound(isci.database(), Tdatalar::kYanitSiniri, [&] {
         harekettable.refresh();
-    }
+        if (harekettable.rowCountAll() > limit && sayi > 0) {
+            // LIMIT takes a number, not a quoted literal; `sayi` is an int.
+            isci.exec(QStringLiteral("delete from hareketler order by id limit %1").arg(sayi));
+            harekettable.refresh();
+        }
+    });
 }
 
 void temizle(DataSet &harekettable, SqlSession &isci)

@@ -13,7 +13,8 @@ namespace HareketGunlugu {
 
 // One refresh tick: re-reads the log, and when it then holds more rows than `limit`
 // deletes the `sayi` oldest and re-reads again. The view keeps its place (see
-// LiveRowKeeper). Throws DbError.
+// LiveRowKeeper). Throws DbError, also when the server has not answered within
+// Tdatalar::kYanitSiniri (the connection is then cut, as lost).
 void tazele(DataSet &harekettable, SqlSession &isci, int limit, int sayi);
 
 // Empties the log by dropping and re-creating the table, so that numbering starts

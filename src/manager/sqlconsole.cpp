@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dberror.h"
+#include "socketwatchdog.h"
 #include "sqlsession.h"
 
 #include <QRegularExpression>
@@ -10,8 +11,6 @@
 
 #include <mysql.h>
 #include <mysqld_error.h>
-
-#include <sys/socket.h>
 
 #include <utility>
 
@@ -92,7 +91,7 @@ bool SqlConsoleWorker::connect(QString *error)
     Q_ASSERT(qstrcmp(handle.typeName(), "MYSQL*") == 0 || qstrcmp(handle.typeName(), "st_mysql*") == 0);
     m_mysql = *static_cast<MYSQL *const *>(handle.constData());
     m_console.m_serverThread = mysql_thread_id(m_mysql);
-    m_console.setSocket(int(mysql_get_socket(m_mysql)));
+    m_console.m_socket.set(ConnectionSocket::of(m_db));
     // The server stops sending a result that the client has not read for this long;
     // an open result waits for the user's scrolling instead.
     if (mysql_query(m_mysql, "SET SESSION net_write_timeout = 86400") != 0) {
@@ -107,7 +106,7 @@ void SqlConsoleWorker::close()
 {
     endResult();
     // Before the socket is closed, as its number may then be given to another file.
-    m_console.setSocket(-1);
+    m_console.m_socket.clear();
     m_mysql = nullptr;
     m_db = QSqlDatabase();
     Database::close(m_name);
@@ -239,12 +238,9 @@ SqlConsole::~SqlConsole()
     {
         // A live server has ended the statement by now; a frozen one holds the
         // worker's read until its connection is cut under it.
-        std::unique_lock lock(m_mutex);
-        if (!m_eventArrived.wait_for(lock, std::chrono::seconds(kReachSeconds), [this] { return m_workerDone; })
-            && m_socket >= 0)
-            ::shutdown(m_socket, SHUT_RDWR);
+        SocketWatchdog watchdog(m_socket, std::chrono::seconds(kReachSeconds));
+        m_thread.join();
     }
-    m_thread.join();
     m_stopper.join();
     m_watch.reset();
 }
@@ -281,11 +277,6 @@ void SqlConsole::work()
             break;
         case Command::Quit:
             worker.close();
-            {
-                std::lock_guard lock(m_mutex);
-                m_workerDone = true;
-            }
-            m_eventArrived.notify_all();
             return;
         }
     }
@@ -332,12 +323,6 @@ void SqlConsole::killRunning(quint64 serial)
         if (!e.error.isEmpty())
             post(std::move(e));
     });
-}
-
-void SqlConsole::setSocket(int socket)
-{
-    std::lock_guard lock(m_mutex);
-    m_socket = socket;
 }
 
 void SqlConsole::endResult()

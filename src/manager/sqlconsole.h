@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectionparams.h"
+#include "socketwatchdog.h"
 #include "wakeup.h"
 #include "worker.h"
 
@@ -156,7 +157,6 @@ private:
     void post(Event event); // on the worker's thread
     void drain();
     void killRunning(quint64 serial);
-    void setSocket(int socket); // on the worker's thread
 
     ConnectionParams m_params;
     SqlResultModel *m_model;
@@ -176,13 +176,12 @@ private:
     std::condition_variable m_eventArrived;
     std::deque<Command> m_commands;
     std::deque<Event> m_events;
-    int m_socket = -1;         // the worker's connection's, while it is open
-    bool m_workerDone = false; // the worker has closed its connection for good
     Wakeup m_wakeup;
     std::unique_ptr<QSocketNotifier> m_watch;
     std::atomic<quint64> m_runningSerial{0}; // the run on the server now, 0 none
     std::atomic<quint64> m_stopSerial{0};    // the run stop() was asked for
     std::atomic<qulonglong> m_serverThread{0};
+    ConnectionSocket m_socket; // the worker's connection's, while it is open
 
     Worker m_stopper; // the KILL, on a thread of its own, as the server may be slow to answer
     Worker m_thread;  // last: joined before the members it uses go

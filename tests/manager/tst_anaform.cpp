@@ -16,10 +16,12 @@
 #include "raporform.h"
 #include "schema.h"
 #include "testdatabase.h"
+#include "thaw.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void nedenExplainsThePassAsOfItsTime();
     void tickFailureIsShownAndTimerGoesOn();
     void databaseRestartIsSurvived();
+    void frozenServerDoesNotHoldTheWindow();
     void closeHidesToTray();
     void exitQuestion_data();
     void exitQuestion();
@@ -68,6 +71,10 @@ private:
     Tanaform *start(const QString &settings = {});
     QAction *action(const QString &caption) const;
     void insertMovements(int count);
+    // The program on a server of the test alone, with the live view on; null when it
+    // does not start.
+    Tanaform *startOn(OzelSunucu &sunucu);
+    static void insertMovement(OzelSunucu &sunucu, int kart);
     int count(const QString &sql) { return m_db.session().select(sql).value(0, 0).toInt(); }
 
     TestDatabase m_db;
@@ -454,38 +461,47 @@ void TestAnaform::tickFailureIsShownAndTimerGoesOn()
     QCOMPARE(form->v_Hareket()->model()->rowCount(), 1);
 }
 
+Tanaform *TestAnaform::startOn(OzelSunucu &sunucu)
+{
+    if (!sunucu.kur() || !sunucu.baslat()) {
+        qWarning("%s", qPrintable(sunucu.hataKaydi()));
+        return nullptr;
+    }
+    sunucu.veritabaniOlustur(QStringLiteral("sorvani"));
+    bool made = false;
+    {
+        SqlSession s(Database::open(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("kurulum")));
+        made = Schema::create(s);
+    }
+    Database::close(QStringLiteral("kurulum"));
+    if (!made)
+        return nullptr;
+    m_db.writeSettings(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("[ayarlar]\nCihazKontrol=0"));
+    m_program = std::make_unique<Program>(m_instance);
+    if (!m_program->baslat() || !m_program->anaform()->bagli())
+        return nullptr;
+    return m_program->anaform();
+}
+
+void TestAnaform::insertMovement(OzelSunucu &sunucu, int kart)
+{
+    {
+        SqlSession s(Database::open(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("kurulum")));
+        s.exec(QStringLiteral("insert into hareketler (kartno, tarih, saat, gecisdurum) values "
+                              "('%1', curdate(), curtime(), 1)")
+                   .arg(kart));
+    }
+    Database::close(QStringLiteral("kurulum"));
+}
+
 void TestAnaform::databaseRestartIsSurvived()
 {
     OzelSunucu sunucu;
-    QVERIFY(sunucu.kur());
-    QVERIFY2(sunucu.baslat(), qPrintable(sunucu.hataKaydi()));
-    auto calistir = [&sunucu](const QString &sql) {
-        {
-            SqlSession s(Database::open(sunucu.parametreler({}), QStringLiteral("kurulum")));
-            s.exec(sql);
-        }
-        Database::close(QStringLiteral("kurulum"));
-    };
-    calistir(QStringLiteral("CREATE DATABASE sorvani CHARACTER SET utf8mb4 COLLATE utf8mb4_turkish_ci"));
-    {
-        SqlSession s(Database::open(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("kurulum")));
-        QVERIFY(Schema::create(s));
-    }
-    Database::close(QStringLiteral("kurulum"));
-    auto hareketEkle = [&calistir](int kart) {
-        calistir(QStringLiteral("insert into sorvani.hareketler (kartno, tarih, saat, gecisdurum) values "
-                                "('%1', curdate(), curtime(), 1)")
-                     .arg(kart));
-    };
-
-    m_db.writeSettings(sunucu.parametreler(QStringLiteral("sorvani")), QStringLiteral("[ayarlar]\nCihazKontrol=0"));
-    m_program = std::make_unique<Program>(m_instance);
-    QVERIFY(m_program->baslat());
-    Tanaform *form = m_program->anaform();
-    QVERIFY(form->bagli());
+    Tanaform *form = startOn(sunucu);
+    QVERIFY(form);
     form->datalar()->setDenetimAraligi(200);
     QAbstractItemModel *model = form->v_Hareket()->model();
-    hareketEkle(1);
+    insertMovement(sunucu, 1);
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 3000);
 
     // The server goes away: one message in the status bar, no error box, the
@@ -501,12 +517,55 @@ void TestAnaform::databaseRestartIsSurvived()
 
     // It comes back: the live view shows the log again by itself.
     QVERIFY2(sunucu.baslat(), qPrintable(sunucu.hataKaydi()));
-    hareketEkle(2);
+    insertMovement(sunucu, 2);
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, 10000);
     QVERIFY(form->statusBar()->currentMessage().isEmpty());
     QVERIFY(Messages::takeShown().isEmpty());
-    hareketEkle(3);
+    insertMovement(sunucu, 3);
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 3000);
+    m_program.reset(); // before its server ends
+}
+
+void TestAnaform::frozenServerDoesNotHoldTheWindow()
+{
+    OzelSunucu sunucu;
+    Tanaform *form = startOn(sunucu);
+    QVERIFY(form);
+    QAbstractItemModel *model = form->v_Hareket()->model();
+    insertMovement(sunucu, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 3000);
+
+    // The window's thread is timed by a pulse of its own: its longest pause is how
+    // long the window did not answer.
+    QElapsedTimer sincePulse;
+    qint64 longest = 0;
+    QTimer pulse;
+    pulse.setInterval(50);
+    connect(&pulse, &QTimer::timeout, this, [&] { longest = std::max(longest, sincePulse.restart()); });
+    {
+        // Were the window to wait on the server, the server goes on after a while, and
+        // the test fails instead of hanging.
+        Thaw thaw(sunucu.pid(), std::chrono::seconds(40));
+        sunucu.dondur();
+        sincePulse.start();
+        pulse.start();
+        QTRY_COMPARE_WITH_TIMEOUT(form->statusBar()->currentMessage(), Tanaform::kBaglantiYok, 15000);
+        QTest::qWait(4000); // attempts to connect again go on meanwhile
+        pulse.stop();
+        qInfo("longest pause of the window: %lld ms", longest);
+        const qint64 bound = std::chrono::milliseconds(Tdatalar::kYanitSiniri).count();
+        QVERIFY2(longest < bound + 2500, qPrintable(QString::number(longest)));
+        QVERIFY(Messages::takeShown().isEmpty());
+        QVERIFY(form->bagli());
+        QVERIFY(form->HareketTimer()->isActive());
+    }
+
+    // The server goes on: the live view shows the log again by itself.
+    sunucu.coz();
+    insertMovement(sunucu, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, 15000);
+    QVERIFY(form->statusBar()->currentMessage().isEmpty());
+    QVERIFY(Messages::takeShown().isEmpty());
     m_program.reset(); // before its server ends
 }
 

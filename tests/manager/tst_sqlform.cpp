@@ -252,8 +252,6 @@ void TestSqlForm::stopOnAFrozenServer()
     IniFile ini(ProgramFolder::file(QStringLiteral("donuk.ini")));
     datalar = std::make_unique<Tdatalar>(ini, m_clock, [](const QString &m) { QFAIL(qPrintable(m)); });
     QVERIFY(datalar->DataModuleCreate());
-    // The data module's own check of its connection is not what this test is about.
-    datalar->setDenetimAraligi(3600 * 1000);
     form = std::make_unique<TSQLform>(*datalar);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
