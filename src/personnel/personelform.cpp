@@ -282,7 +282,13 @@ void Tpersonelform::showEvent(QShowEvent *event)
                                              | QAbstractItemView::AnyKeyPressed
                                        : QAbstractItemView::NoEditTriggers);
     m_girisCikisNavigator->setVisible(elle);
-    Command::run(this, [this] { kodlariDoldur(); });
+    Command::run(this, [this] {
+        // Cards archived, restored or added since (by another program or the command
+        // line) show at once; edits not yet stored are kept.
+        if (!m_kartlar->hasPendingChanges())
+            m_kartlar->refresh();
+        kodlariDoldur();
+    });
     kartiGoster();
     secimiGoster();
     QDialog::showEvent(event);

@@ -28,6 +28,8 @@ TSilinenPersonelForm::TSilinenPersonelForm(Tdatalar &datalar, QWidget *parent)
     , m_arsiv(datalar.SilinenPersonelTable())
 {
     setWindowTitle(QStringLiteral("Silinen Personeller"));
+    // The archive as it is now: cards may have moved since the program started.
+    Command::run(parent, [this] { m_arsiv->refresh(); });
     m_liste = new QTableView(this);
     m_liste->setModel(m_arsiv);
     Grid::applyStyle(m_liste);

@@ -39,6 +39,16 @@ private Q_SLOTS:
         QCOMPARE(d->personeltable()->rowCountAll(), 1);
     }
 
+    // A card archived by another program after the start shows when the window opens.
+    void showsTheArchiveAsItIsNow()
+    {
+        auto d = m_ortam.baslat(m_db);
+        PersonelFixture::kart(m_db.session(), 6, QStringLiteral("0006"));
+        PersonelArsivi::arsivle(m_db.session(), 6);
+        TSilinenPersonelForm f(*d);
+        QCOMPARE(d->SilinenPersonelTable()->rowCountAll(), 2);
+    }
+
     void tamamenSil_data()
     {
         QTest::addColumn<bool>("evet");
