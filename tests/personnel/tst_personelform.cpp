@@ -1,6 +1,7 @@
 #include "formortami.h"
 #include "grid.h"
 #include "messages.h"
+#include "personelarsivi.h"
 #include "personelfixture.h"
 #include "personelform.h"
 #include "recordnavigator.h"
@@ -167,6 +168,25 @@ private Q_SLOTS:
                  (QStringList{"10", "11"}));
         QCOMPARE(d->SilinenPersonelTable()->rowCountAll(), 1);
         QCOMPARE(d->personeltable()->rowCountAll(), 3);
+    }
+
+    // Cards moved by another program since the start show when the window opens; a card
+    // being edited keeps its edit.
+    void showsTheCardsAsTheyAreNow()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        PersonelArsivi::arsivle(m_db.session(), 4);
+        f.show();
+        QCOMPARE(d->personeltable()->rowCountAll(), 3);
+        f.hide();
+        d->personeltable()->setCurrentRow(0);
+        QVERIFY(d->personeltable()->setData(d->personeltable()->index(0, d->personeltable()->fieldIndex("adi")),
+                                            QStringLiteral("Alp")));
+        PersonelArsivi::arsivle(m_db.session(), 3);
+        f.show();
+        QVERIFY(d->personeltable()->hasPendingChanges());
+        d->personeltable()->cancel();
     }
 
     void elleMudahale_data()
