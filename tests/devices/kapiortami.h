@@ -44,6 +44,20 @@ public:
 
     const Clock &clock() const { return m_clock; }
     SqlSession &s() { return m_db.session(); }
+
+    // One network terminal of the door "WC 1" (entry terminal 1, exit terminal 2) on the
+    // simulator's port, with `sonra` run in the same round trip.
+    void kapi(int cihazno, const QString &cihazadi, quint16 port, const QStringList &sonra = {})
+    {
+        s().execAll(QStringList{QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, "
+                                               "ipadres, ipport) values (%1, '%2', 1, 1, '127.0.0.1', %3)")
+                                    .arg(cihazno)
+                                    .arg(cihazadi)
+                                    .arg(port),
+                                QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) "
+                                               "values (1, 'WC 1', 1, 2)")}
+                    + sonra);
+    }
     // The movement log, one "kartno|isim|cihaz|gecisdurum" a row.
     QStringList hareketler()
     {

@@ -135,11 +135,7 @@ private slots:
         KapiOrtami o(*m_db);
         auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey1=kapı anahtarı\n"));
         QVERIFY(d);
-        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
-                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
-                           .arg(terminal.port()),
-                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
-                                      "(1, 'WC 1', 1, 2)")});
+        o.kapi(1, QStringLiteral("Giriş"), terminal.port());
         d->cihaztable()->refresh();
         QVERIFY(terminal.swipe(QStringLiteral("500"))); // kept until a host with the key links
         Tkapiayarform w(*d, o.clock());
@@ -188,11 +184,7 @@ private slots:
         KapiOrtami o(*m_db);
         auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey=kapı anahtarı\n"));
         QVERIFY(d);
-        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
-                                      "ipport) values (2, 'Çıkış', 1, 1, '127.0.0.1', %1)")
-                           .arg(cikis.port()),
-                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
-                                      "(1, 'WC 1', 1, 2)")});
+        o.kapi(2, QStringLiteral("Çıkış"), cikis.port());
         if (!giris.isEmpty())
             o.s().exec(QStringLiteral("insert into personel_giriscikis (personel_id, kartno, tarih, giris_saat, "
                                       "cikis_saat, giris_izin, cihaz, kapi, cikisvarmi, ellegiris, ellecikis, mesaj) "
@@ -220,13 +212,9 @@ private slots:
         KapiOrtami o(*m_db);
         auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n[terminal]\nkey1=kapı anahtarı\n"));
         QVERIFY(d);
-        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
-                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
-                           .arg(terminal.port()),
-                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
-                                      "(1, 'WC 1', 1, 2)"),
-                       QStringLiteral("create trigger reddet before insert on hareketler for each row "
-                                      "signal sqlstate '45000' set message_text = 'reddedildi'")});
+        o.kapi(1, QStringLiteral("Giriş"), terminal.port(),
+               {QStringLiteral("create trigger reddet before insert on hareketler for each row "
+                               "signal sqlstate '45000' set message_text = 'reddedildi'")});
         d->cihaztable()->refresh();
         {
             Tkapiayarform w(*d, o.clock());
@@ -254,11 +242,7 @@ private slots:
         KapiOrtami o(*m_db);
         auto d = o.baslat(QStringLiteral("00500"), QStringLiteral("cihazmodel=0\n"));
         QVERIFY(d);
-        o.s().execAll({QStringLiteral("insert into cihazlar (cihazno, cihazadi, baglantitipi, makineno, ipadres, "
-                                      "ipport) values (1, 'Giriş', 1, 1, '127.0.0.1', %1)")
-                           .arg(terminal.port()),
-                       QStringLiteral("insert into kapilar (id, kapiadi, giris_cihaz_id, cikis_cihaz_id) values "
-                                      "(1, 'WC 1', 1, 2)")});
+        o.kapi(1, QStringLiteral("Giriş"), terminal.port());
         d->cihaztable()->refresh();
         Tkapiayarform w(*d, o.clock());
         QCOMPARE(terminal.takeActivity(2), (QStringList{"connected", "subscribe 32767"}));
