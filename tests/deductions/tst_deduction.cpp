@@ -121,6 +121,9 @@ private Q_SLOTS:
             << QStringList{"1 10:00-12:00 10 2"} << none << true
             << QStringList{"10:00-10:08", "10:30-10:45", "11:00-11:05"}
             << QStringList{"C 10:08 8 8 0", "C 10:45 15 15 15", "C 11:05 5 5 5"} << 20;
+        QTest::newRow("entry quota, kotaasimi 1, a visit of exactly the allowance costs nothing")
+            << QStringList{"1 10:00-12:00 10 2"} << none << true << QStringList{"10:00-10:10"}
+            << QStringList{"C 10:10 10 10 0"} << 0;
         QTest::newRow("total time") << QStringList{"2 10:00-12:00 20 0"} << none << false
                                     << QStringList{"10:00-10:08", "10:30-10:45", "11:00-11:05"}
                                     << QStringList{"C 10:08 8 8 0", "C 10:45 15 15 3", "C 11:05 5 5 5"} << 8;

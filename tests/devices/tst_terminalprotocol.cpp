@@ -55,7 +55,9 @@ struct HostLink
     QByteArray lastReply; // the terminal's last frame, as it came
 };
 
-HostLink handshake(TerminalSession &terminal, const QByteArray &key)
+// `spoilProof` flips the last byte of the host's proof: a comparison that stopped early
+// would let such a proof through.
+HostLink handshake(TerminalSession &terminal, const QByteArray &key, bool spoilProof = false)
 {
     HostLink link;
     const QByteArray hostNonce = newNonce();
@@ -67,8 +69,10 @@ HostLink handshake(TerminalSession &terminal, const QByteArray &key)
     const QByteArray terminalNonce = challenge.bytes.first(NonceSize);
     if (!sameBytes(challenge.bytes.sliced(NonceSize), proof(key, Side::Terminal, hostNonce, terminalNonce)))
         return link;
-    received = terminal.receive(link.writer.write(
-        Message{MessageType::Authenticate, 2, {}, {}, proof(key, Side::Host, hostNonce, terminalNonce)}));
+    QByteArray hostProof = proof(key, Side::Host, hostNonce, terminalNonce);
+    if (spoilProof)
+        hostProof.back() = char(hostProof.back() ^ 1);
+    received = terminal.receive(link.writer.write(Message{MessageType::Authenticate, 2, {}, {}, hostProof}));
     link.writer.authenticate(sessionKey(key, Side::Host, hostNonce, terminalNonce));
     link.reader.authenticate(sessionKey(key, Side::Terminal, hostNonce, terminalNonce));
     link.reader.append(received.replies);
@@ -426,8 +430,9 @@ private Q_SLOTS:
     void attacksOnATerminal_data()
     {
         QTest::addColumn<QString>("attack");
-        for (const char *attack : {"request without handshake", "version 1 link", "wrong key", "replayed frame",
-                                   "altered frame", "unsealed frame after the handshake", "frame of another link",
+        for (const char *attack : {"request without handshake", "version 1 link", "wrong key",
+                                   "proof wrong in its last byte", "replayed frame", "altered frame",
+                                   "MAC wrong in its last byte", "unsealed frame after the handshake", "frame of another link",
                                    "the terminal's own frame sent back", "acknowledgement before the handshake"})
             QTest::newRow(attack) << QString::fromLatin1(attack);
     }
@@ -444,8 +449,8 @@ private Q_SLOTS:
         } else if (attack == u"version 1 link") {
             sent = encode(Message{MessageType::Hello, 1, {Version1, 1}}) + encode(openDoor);
             expectedReplies = encode(reply(1, Status::KeyRequired, Version2));
-        } else if (attack == u"wrong key") {
-            HostLink link = handshake(terminal, "another key");
+        } else if (attack == u"wrong key" || attack == u"proof wrong in its last byte") {
+            HostLink link = attack == u"wrong key" ? handshake(terminal, "another key") : handshake(terminal, TheKey, true);
             QVERIFY(!link.up);
             sent = link.writer.write(openDoor);
         } else if (attack == u"acknowledgement before the handshake") {
@@ -457,9 +462,12 @@ private Q_SLOTS:
             if (attack == u"replayed frame") {
                 QCOMPARE(terminal.receive(door).actions, QStringList{QStringLiteral("door-open 30")});
                 sent = door;
-            } else if (attack == u"altered frame") {
+            } else if (attack == u"altered frame" || attack == u"MAC wrong in its last byte") {
                 sent = door;
-                sent[HeaderSize2 + 7] = char(0xFF); // the trigger time
+                if (attack == u"altered frame")
+                    sent[HeaderSize2 + 7] = char(0xFF); // the trigger time
+                else
+                    sent[sent.size() - TrailerSize - 1] = char(sent[sent.size() - TrailerSize - 1] ^ 1);
                 const quint16 crc = crc16(QByteArrayView(sent).sliced(2, sent.size() - 4));
                 sent[sent.size() - 2] = char(crc >> 8);
                 sent[sent.size() - 1] = char(crc & 0xFF);

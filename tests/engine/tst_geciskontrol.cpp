@@ -170,6 +170,13 @@ private Q_SLOTS:
             {"entry during a break",
              {pencere(1, "10:00", "12:00", "00:00", 0), mola("10:30", "10:45"), acik("10:05")}, "", "00001", 1,
              QTime(10, 40, 20), 1, 9, 1, {"1|00001|10:40|00:00|1|1|0|0|0|9"}},
+            {"entry in the last minute of a break",
+             {pencere(1, "10:00", "12:00", "00:00", 0), mola("10:30", "10:45"), acik("10:05")}, "", "00001", 1,
+             QTime(10, 45, 20), 1, 9, 1, {"1|00001|10:45|00:00|1|1|0|0|0|9"}},
+            // At the window's last minute to the second both programs find it, one by one too.
+            {"entry at the window's end",
+             {pencere(1, "10:00", "12:00", "00:00", 1)}, "", "00001", 1, QTime(12, 0, 0), 1, 7, 1,
+             {"1|00001|12:00|00:00|1|1|0|0|0|7"}},
             // Open visits of the window, at any door, are closed before counting.
             {"open visits closed after the extra exit time",
              {pencere(2, "10:00", "12:00", "00:21", 0), acik("09:50"), acik("10:05", 2), acik("10:50")}, "", "00001",
