@@ -18,11 +18,6 @@ qint64 grupNo(const QVariant &v)
     return v.isNull() ? 0 : v.toString().trimmed().toLongLong();
 }
 
-QString tarihMetni(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 } // namespace
 
 void GrupGecmisi::kaydet(SqlSession &s, qint64 personelId, const QVariant &eski, const QVariant &yeni,
@@ -33,10 +28,10 @@ void GrupGecmisi::kaydet(SqlSession &s, qint64 personelId, const QVariant &eski,
     const QString id = sql::quote(personelId);
     s.exec(QStringLiteral("insert into personel_grup_gecmisi (personel_id, hesap_kod, tarih) select %1, %2, %3 "
                           "from dual where not exists (select 1 from personel_grup_gecmisi where personel_id=%1)")
-               .arg(id, sql::quote(grupNo(eski)), sql::quote(tarihMetni(kIlkTarih))));
+               .arg(id, sql::quote(grupNo(eski)), sql::quote(kIlkTarih.toString(Qt::ISODate))));
     s.exec(QStringLiteral("insert into personel_grup_gecmisi (personel_id, hesap_kod, tarih) values (%1, %2, %3) "
                           "on duplicate key update hesap_kod=values(hesap_kod)")
-               .arg(id, sql::quote(grupNo(yeni)), sql::quote(tarihMetni(tarih))));
+               .arg(id, sql::quote(grupNo(yeni)), sql::quote(tarih.toString(Qt::ISODate))));
 }
 
 std::optional<QVariant> GrupGecmisi::grubuDegistir(SqlSession &s, qint64 personelId, qint64 grup, const QDate &tarih)
