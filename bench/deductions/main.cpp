@@ -2,7 +2,8 @@
 // person, one period) and, in the same process, its floor: reading the period's
 // allowed entry/exit rows with one statement, and writing as many result rows with
 // multi-row inserts. Each is measured `--rounds` times, alternately; the best of each
-// counts. Ends with `deductions ratio=R figure=F floor=L rows=N persons=P` (ms).
+// counts. A fifth of the persons changed group in the middle of the period. Ends with
+// `deductions ratio=R figure=F floor=L rows=N persons=P` (ms).
 
 #include "database.h"
 #include "dberror.h"
@@ -115,6 +116,13 @@ int main(int argc, char *argv[])
     try {
         QSqlDatabase db = Database::open(params, QStringLiteral("bench"));
         SqlSession s(db);
+        // A fifth of the persons moved to their group in the middle of the period, from
+        // the next group: their days before the move are priced with the group they left.
+        s.execAffected(QStringLiteral("insert ignore into personel_grup_gecmisi (personel_id, hesap_kod, tarih) "
+                                      "select id, hesap_kod mod 4 + 1, %1 from personel_kartlari where id mod 5 = 0 "
+                                      "union all select id, hesap_kod, %2 from personel_kartlari where id mod 5 = 0")
+                           .arg(sql::quote(QStringLiteral("1000-01-01")),
+                                sql::quote(TarihMetni(first.addDays(first.daysTo(last) / 2)))));
         measureFloor(s, first, last); // warms the server's buffers for both
 
         Floor floor{1e300, 1e300, 0};

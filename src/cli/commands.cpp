@@ -36,8 +36,10 @@ const QList<Command> &commands()
          "write the period's deductions of the cards listed (all when none) to payroll as advances, as the transfer "
          "window does; or take over the payroll cards this system lacks",
          runPdks},
-        {"personnel", "archive|restore|purge ID",
-         "move a card with its records to the archive, back from it, or out of it for good", runPersonnel},
+        {"personnel", "archive|restore|purge ID | group ID GROUP",
+         "move a card with its records to the archive, back from it, or out of it for good; or put it in another "
+         "group from today on",
+         runPersonnel},
     };
     return list;
 }

@@ -60,6 +60,7 @@ public:
     // The PDKS settings window changes section `personelesitle` while the program runs.
     void setAyarlar(const Ayarlar &ayarlar) { m_ayarlar = ayarlar; }
     const IniFile &ini() const { return m_ini; }        // the settings file, for what is read when needed
+    const Clock &clock() const { return m_clock; }
     QString backupFile() const { return m_backupFile; } // written by this start's upgrade
     QString lastError() const { return m_lastError; }
 

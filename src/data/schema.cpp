@@ -81,10 +81,15 @@ const TableDef kTables[] = {
     {"hesapsonuc",
      "`personel_id` int(11) unsigned NOT NULL default '0', `kartno` varchar(15) default NULL, "
      "`tarih` date NOT NULL default '0000-00-00', `giris_saat` time default NULL, `cikis_saat` time default NULL, "
-     "`girissay` tinyint(4) default '0', `suresay` time default NULL, `girishesap` tinyint(4) default '0', "
+     "`girissay` int(11) default '0', `suresay` time default NULL, `girishesap` int(11) default '0', "
      "`surehesap` time default NULL, `sureasimi` time default NULL, `kesinti` float(12,5) default '0.00000', "
      "`mesaj` tinyint(4) default '0'",
      "PRIMARY KEY (`id`), KEY `personel_id` (`personel_id`,`tarih`,`giris_saat`)"},
+    // When a card was in which group: each row says from which date a group holds.
+    {"personel_grup_gecmisi",
+     "`personel_id` int(11) unsigned NOT NULL default '0', `hesap_kod` int(11) default NULL, "
+     "`tarih` date NOT NULL default '1000-01-01'",
+     "PRIMARY KEY (`id`), UNIQUE KEY `personel_id` (`personel_id`,`tarih`)"},
     {"version",
      "`v1` tinyint(4) default '0', `v2` tinyint(4) default '0', `v3` tinyint(4) default '0', "
      "`v4` tinyint(4) default '0'",

@@ -6,12 +6,12 @@
 class DataSet;
 class SqlSession;
 
-// The database's tables at schema 5.2.0.10, defined once: `sorvani init` creates them
+// The database's tables at schema 5.2.0.11, defined once: `sorvani init` creates them
 // on InnoDB; the upgrade creates the archive tables of old databases on MyISAM.
 namespace Schema {
 
-constexpr int kVersion[4] = {5, 2, 0, 10};
-QString versionText(); // "5.2.0.10"
+constexpr int kVersion[4] = {5, 2, 0, 11};
+QString versionText(); // "5.2.0.11"
 
 // The tables of the system, in creation order.
 QStringList tables();

@@ -43,6 +43,22 @@ const char *const kStep1[] = {
     "update version set v1=\"5\", v2=\"2\", v3=\"0\", v4=\"1\" where id=\"1\"",
 };
 
+// Step 3, to 5.2.0.11: a visit's counted minutes (and a day's entries) did not fit the
+// result table's one-byte columns, and a card's groups over time were not kept. The
+// archive of the results keeps the live table's columns, as rows move with "select *".
+const char *const kStep3[] = {
+    "ALTER TABLE hesapsonuc modify girissay int(11) default \"0\", modify girishesap int(11) default \"0\"",
+    "ALTER TABLE silinen_hesapsonuc modify girissay int(11) default \"0\", modify girishesap int(11) default \"0\"",
+};
+
+const int kStep2Version[4] = {5, 2, 0, 10};
+
+QString versionRow(const int v[4])
+{
+    return QStringLiteral("insert into version (id, v1, v2, v3, v4) values (%1, %2, %3, %4, %5)")
+        .arg(sql::quote(1), sql::quote(v[0]), sql::quote(v[1]), sql::quote(v[2]), sql::quote(v[3]));
+}
+
 int compareVersion(const int a[4], const int b[4])
 {
     for (int i = 0; i < 4; ++i) {
@@ -71,20 +87,22 @@ int SchemaUpgrade::VersiyonKontrol(const SqlRows &versionRow)
     const int first[4] = {5, 2, 0, 1};
     if (compareVersion(stored, first) < 0)
         return Eski;
-    if (compareVersion(stored, Schema::kVersion) < 0)
+    if (compareVersion(stored, kStep2Version) < 0)
         return Ara;
+    if (compareVersion(stored, Schema::kVersion) < 0)
+        return Surum10;
     return Guncel;
 }
 
 void SchemaUpgrade::V_Update(int sinif)
 {
     m_yedekGerekli = true;
-    if (sinif == Eski) {
+    if (sinif == Eski)
         VeritabaniUpdate(1);
+    if (sinif == Eski || sinif == Ara)
         VeritabaniUpdate(2);
-    } else if (sinif == Ara) {
-        VeritabaniUpdate(2);
-    }
+    if (sinif == Eski || sinif == Ara || sinif == Surum10)
+        VeritabaniUpdate(3);
     m_yedekGerekli = false;
 }
 
@@ -98,15 +116,18 @@ void SchemaUpgrade::VeritabaniUpdate(int adim)
     if (adim == 1) {
         for (const char *s : kStep1)
             statements << QString::fromUtf8(s);
-    } else {
+    } else if (adim == 2) {
         for (const QString &t : Schema::archiveTables())
             statements << Schema::createTableSql(t, QStringLiteral("MyISAM"));
         // The door-occupancy check of the pass engine reads the day's entries of one door.
         statements << QStringLiteral("ALTER TABLE personel_giriscikis add  KEY `kapi` (`tarih`,`kapi`,`giris_izin`)");
-        statements << QStringLiteral("Truncate version");
-        statements << QStringLiteral("insert into version (id, v1, v2, v3, v4) values (%1, %2, %3, %4, %5)")
-                          .arg(sql::quote(1), sql::quote(Schema::kVersion[0]), sql::quote(Schema::kVersion[1]),
-                               sql::quote(Schema::kVersion[2]), sql::quote(Schema::kVersion[3]));
+        statements << QStringLiteral("Truncate version") << versionRow(kStep2Version);
+    } else {
+        for (const char *s : kStep3)
+            statements << QString::fromUtf8(s);
+        // A new table, not a change of an old one: crash-safe like those of a new database.
+        statements << Schema::createTableSql(QStringLiteral("personel_grup_gecmisi"), QStringLiteral("InnoDB"));
+        statements << QStringLiteral("Truncate version") << versionRow(Schema::kVersion);
     }
     // A step may meet a database that has some of its changes already: the
     // statements that would repeat a change fail and are skipped. A statement that got

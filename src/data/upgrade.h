@@ -6,13 +6,14 @@ class Clock;
 class SqlRows;
 class SqlSession;
 
-// Brings an older database to schema 5.2.0.10, saving every table to a backup file in
+// Brings an older database to schema 5.2.0.11, saving every table to a backup file in
 // the program folder before the first step that runs.
 class SchemaUpgrade
 {
 public:
-    // Version classes: 0 runs steps 1 and 2, 2 runs step 2, 3 runs none.
-    enum Sinif { Eski = 0, Ara = 2, Guncel = 3 };
+    // Version classes: 0 (before 5.2.0.1) runs steps 1 to 3, 2 (before 5.2.0.10) steps 2
+    // and 3, 4 (5.2.0.10) step 3, 3 (5.2.0.11 or newer) none.
+    enum Sinif { Eski = 0, Ara = 2, Guncel = 3, Surum10 = 4 };
 
     SchemaUpgrade(SqlSession &isci, const QString &databaseName, const QString &programFolder, const Clock &clock);
 
@@ -20,7 +21,7 @@ public:
     static int VersiyonKontrol(const SqlRows &versionRow);
     // Marks a backup as due and runs the steps the class needs.
     void V_Update(int sinif);
-    // Runs one step (1 or 2); the first step after V_Update writes the backup first.
+    // Runs one step (1 to 3); the first step after V_Update writes the backup first.
     void VeritabaniUpdate(int adim);
     // Writes every table of the database to the file; throws DbError.
     void yedekal(const QString &fileName);

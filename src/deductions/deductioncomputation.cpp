@@ -1,5 +1,6 @@
 #include "deductioncomputation.h"
 
+#include "grupgecmisi.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "zaman.h"
@@ -196,7 +197,8 @@ public:
         // A negative counted time (an exit before the entry) is shown by its size; the
         // length in `suresay` keeps the sign.
         const int t = std::abs(r.counted);
-        const QString countedTime = deductiontext::timeOfDay(t);
+        // Hours, minutes and seconds of the visit itself: a length, not a time of day.
+        const QString countedTime = QString::asprintf("%2.2d:%2.2d:00", t / 60, t % 60);
         const QString excess = deductiontext::timeOfDay(r.excess);
         QString counted, amount;
         if (m_variant == DeductionComputation::Report) {
@@ -337,10 +339,18 @@ void DeductionComputation::run(Variant variant, const QVector<TPersonelItem> &pe
     // No day when the end lies before the start; the totals are written all the same.
     const int dayCount = start.isValid() && end.isValid() ? std::max<qint64>(0, start.daysTo(end) + 1) : 0;
     std::optional<PeriodRules> rules;
+    GrupGecmisi history;
     if (dayCount > 0 && !persons.isEmpty()) {
+        // Each day is priced with the group the person was in on that day.
+        QSet<qint64> ids;
+        for (const TPersonelItem &p : persons)
+            ids.insert(p.id.toLongLong());
+        history = GrupGecmisi::oku(m_session, ids.values());
         QSet<qint64> groups;
         for (const TPersonelItem &p : persons)
             groups.insert(groupOf(p));
+        for (qint64 g : history.gruplar())
+            groups.insert(g);
         rules.emplace(m_session, groups.values(), start, dayCount);
     }
 
@@ -360,9 +370,11 @@ void DeductionComputation::run(Variant variant, const QVector<TPersonelItem> &pe
             if (totalsPerPerson)
                 totals = {};
             if (chunk) {
-                const qint64 group = groupOf(p);
-                for (const PersonDays::Day &d : chunk->days.value(p.id.toLongLong())) {
+                const qint64 id = p.id.toLongLong();
+                const qint64 cardGroup = groupOf(p);
+                for (const PersonDays::Day &d : chunk->days.value(id)) {
                     const QDate date = start.addDays(d.day);
+                    const qint64 group = history.grup(id, date, cardGroup);
                     const QVector<VisitResult> results
                         = computeDay(rules->rules(group, d.day, d.personal), d.visits, m_settings, p.dakikaucreti);
                     for (const VisitResult &r : results) {

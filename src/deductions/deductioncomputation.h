@@ -15,7 +15,8 @@ struct TPersonelItem
 {
     QString id;
     QString kartno;
-    QString hesap_kod;       // the person's group; it chooses the calendar plan
+    QString hesap_kod;       // the card's group; it chooses the calendar plan, except on days
+                             // before a recorded change of group (GrupGecmisi)
     double dakikaucreti = 0; // wage per minute: the hourly wage `saatucreti_1` / 60
 };
 

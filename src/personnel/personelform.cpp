@@ -1,10 +1,12 @@
 #include "personelform.h"
 
 #include "bolumform.h"
+#include "clock.h"
 #include "command.h"
 #include "datalar.h"
 #include "grid.h"
 #include "gridsutunlari.h"
+#include "grupgecmisi.h"
 #include "kurallistesi.h"
 #include "listcommands.h"
 #include "messages.h"
@@ -387,7 +389,8 @@ void Tpersonelform::kaydet()
         m_grup->setFocus();
         return;
     }
-    m_kartlar->post();
+    // A card moved to another group keeps its days before the move in the group it had.
+    GrupGecmisi::kartlariKaydet(m_datalar.isci(), *m_kartlar, m_datalar.clock().now().date());
 }
 
 void Tpersonelform::sil()

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-// `sorvani personnel archive|restore|purge ID` as a user runs it.
+// `sorvani personnel archive|restore|purge ID` and `sorvani personnel group ID GROUP` as a user runs them.
 class TestCliPersonnel : public QObject
 {
     Q_OBJECT
@@ -54,8 +54,8 @@ private Q_SLOTS:
              "changed\n"},
             {{}, {"archive", "7"}, 0, "card 0007 (id 7) moved to the archive " + moved, {}},
             {{}, {"purge", "7"}, 0, "card 0007 (id 7) deleted for good " + moved, {}},
-            {{}, {"archive"}, 1, {}, "sorvani: usage: sorvani personnel archive|restore|purge ID\n"},
-            {{}, {"drop", "8"}, 1, {}, "sorvani: usage: sorvani personnel archive|restore|purge ID\n"},
+            {{}, {"archive"}, 1, {}, "sorvani: usage: sorvani personnel archive|restore|purge ID | group ID GROUP\n"},
+            {{}, {"drop", "8"}, 1, {}, "sorvani: usage: sorvani personnel archive|restore|purge ID | group ID GROUP\n"},
         };
         for (const auto &step : steps) {
             if (!step.sql.isEmpty())
@@ -69,6 +69,58 @@ private Q_SLOTS:
         const SqlRows left = s.select(QStringLiteral("select (select count(*) from silinen_personel_giriscikis) + "
                                                      "(select count(*) from personel_giriscikis where personel_id=7)"));
         QCOMPARE(left.value(0, 0).toInt(), 0);
+    }
+
+    // A card put in another group keeps the group it leaves for the days before today.
+    void group_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<QStringList>("history");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QStringList moved{"9|1000-01-01|1", "9|" + today + "|2"};
+        QTest::newRow("moved") << QStringList{"group", "9", "2"} << 0
+                               << "card id 9 moved from group 1 to group 2 from " + today + "\n"
+                               << QString() << moved;
+        QTest::newRow("already there") << QStringList{"group", "9", "1"} << 0 << "card id 9 is already in group 1\n"
+                                       << QString() << QStringList{};
+        QTest::newRow("no such group") << QStringList{"group", "9", "5"} << 1 << QString()
+                                       << "sorvani: no group has id 5\n"
+                                       << QStringList{};
+        QTest::newRow("no such card") << QStringList{"group", "90", "2"} << 1 << QString()
+                                      << "sorvani: no card has id 90\n"
+                                      << QStringList{};
+        QTest::newRow("no group given") << QStringList{"group", "9"} << 1 << QString()
+                                        << "sorvani: usage: sorvani personnel archive|restore|purge ID | group ID "
+                                           "GROUP\n"
+                                        << QStringList{};
+    }
+
+    void group()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(QStringList, history);
+        SqlSession &s = m_db.session();
+        s.exec(QStringLiteral("delete from personel_kartlari; delete from grup; delete from personel_grup_gecmisi"));
+        s.exec(QStringLiteral("insert into grup (id, aciklama) values (1, 'Üretim'), (2, 'Depo')"));
+        s.exec(QStringLiteral("insert into personel_kartlari (id, kartno, hesap_kod) values (9, '0009', 1)"));
+        const KomutSonucu r = run(args);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err, err);
+        const SqlRows h = s.select(QStringLiteral("select concat_ws('|', personel_id, tarih, hesap_kod) from "
+                                                  "personel_grup_gecmisi order by tarih"));
+        QStringList got;
+        for (int i = 0; i < h.size(); ++i)
+            got << h.value(i, 0).toString();
+        QCOMPARE(got, history);
+        QCOMPARE(s.select(QStringLiteral("select hesap_kod from personel_kartlari")).value(0, 0).toInt(),
+                 history.isEmpty() ? 1 : 2);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "komutsatiri.h"
 #include "schema.h"
+#include "sqlliteral.h"
 #include "sqlsession.h"
 #include "statementkiller.h"
 #include "testdatabase.h"
@@ -22,7 +23,7 @@ private Q_SLOTS:
         db.writeSettings(p, {});
         KomutSonucu r = run({QStringLiteral("init")});
         QCOMPARE(r.status, 0);
-        QVERIFY(r.out.contains(QStringLiteral("created at schema 5.2.0.10")));
+        QVERIFY(r.out.contains(QStringLiteral("created at schema 5.2.0.11")));
         r = run({QStringLiteral("init")});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.contains(QStringLiteral("nothing changed")));
@@ -30,7 +31,7 @@ private Q_SLOTS:
         db.session().exec(QStringLiteral("update `%1`.version set v4=\"7\"").arg(p.database));
         r = run({QStringLiteral("upgrade")});
         QCOMPARE(r.status, 0);
-        QVERIFY2(r.out.contains(QStringLiteral("version before: 5.2.0.7\nversion after: 5.2.0.10\nbackup: ")
+        QVERIFY2(r.out.contains(QStringLiteral("version before: 5.2.0.7\nversion after: 5.2.0.11\nbackup: ")
                                 + db.folder() + QStringLiteral("update_oncesi_") + p.database),
                  qPrintable(r.out));
         db.session().exec(QStringLiteral("drop database `%1`").arg(p.database));
@@ -43,9 +44,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("leftovers");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("upgrade, empty") << "upgrade" << false << "version after: 5.2.0.10\nbackup: none\n";
-        QTest::newRow("upgrade, version and archives left") << "upgrade" << true << "version after: 5.2.0.10\n";
-        QTest::newRow("init, version and archives left") << "init" << true << "created at schema 5.2.0.10";
+        QTest::newRow("upgrade, empty") << "upgrade" << false << "version after: 5.2.0.11\nbackup: none\n";
+        QTest::newRow("upgrade, version and archives left") << "upgrade" << true << "version after: 5.2.0.11\n";
+        QTest::newRow("init, version and archives left") << "init" << true << "created at schema 5.2.0.11";
     }
 
     void eitherCommandMakesTheMissingTables()
@@ -80,7 +81,56 @@ private Q_SLOTS:
         QVERIFY(r.out.contains(QStringLiteral("nothing changed")));
         r = run({QStringLiteral("upgrade")});
         QCOMPARE(r.status, 0);
-        QVERIFY(r.out.contains(QStringLiteral("version before: 5.2.0.10\nversion after: 5.2.0.10\nbackup: none\n")));
+        QVERIFY(r.out.contains(QStringLiteral("version before: 5.2.0.11\nversion after: 5.2.0.11\nbackup: none\n")));
+    }
+
+    // An old database brought up by `upgrade` has the columns and keys of one `init`
+    // makes: here a database of 5.2.0.10, whose results counted minutes in one byte and
+    // which kept no group history.
+    void upgradeGivesTheSchemaOfInit()
+    {
+        TestDatabase db;
+        SqlSession &s = db.session();
+        s.exec(QStringLiteral("drop table personel_grup_gecmisi"));
+        for (const char *t : {"hesapsonuc", "silinen_hesapsonuc"})
+            s.exec(QStringLiteral("alter table %1 modify girissay tinyint(4) default '0', modify girishesap "
+                                  "tinyint(4) default '0'")
+                       .arg(QLatin1String(t)));
+        s.exec(QStringLiteral("update version set v4=10"));
+        db.writeSettings();
+        KomutSonucu r = run({QStringLiteral("upgrade")});
+        QVERIFY2(r.status == 0 && r.out.contains(QStringLiteral("version before: 5.2.0.10\nversion after: 5.2.0.11")),
+                 qPrintable(r.out + r.err));
+
+        ConnectionParams p = db.params();
+        p.database = db.name() + QStringLiteral("_init");
+        db.writeSettings(p, {});
+        r = run({QStringLiteral("init")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const auto schema = [&s](const QString &database) {
+            const QString d = sql::quote(database);
+            const SqlRows c = s.select(
+                QStringLiteral("select concat_ws(' ', table_name, column_name, column_type, is_nullable, "
+                               "ifnull(column_default, 'NULL')) from information_schema.columns where table_schema=%1 "
+                               "order by table_name, ordinal_position")
+                    .arg(d));
+            const SqlRows k = s.select(QStringLiteral("select concat_ws(' ', table_name, index_name, non_unique, "
+                                                      "seq_in_index, column_name) from information_schema.statistics "
+                                                      "where table_schema=%1 order by table_name, index_name, "
+                                                      "seq_in_index")
+                                           .arg(d));
+            QStringList out;
+            for (const SqlRows *rows : {&c, &k}) {
+                for (int i = 0; i < rows->size(); ++i)
+                    out << rows->value(i, 0).toString();
+            }
+            return out;
+        };
+        const QStringList upgraded = schema(db.name());
+        const QStringList made = schema(p.database);
+        s.exec(QStringLiteral("drop database %1").arg(sql::identifier(p.database)));
+        QVERIFY(upgraded.contains(QStringLiteral("hesapsonuc girishesap int(11) YES 0")));
+        QCOMPARE(upgraded, made);
     }
 
     // Any end but the current version is a failure: a connection lost in a step, or a
@@ -92,7 +142,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("connection lost in a step")
             << "5.2.0.7" << true << "while running: ALTER TABLE personel_giriscikis";
-        QTest::newRow("newer database") << "6.0.0.0" << false << "the database is at version 6.0.0.0, not 5.2.0.10";
+        QTest::newRow("newer database") << "6.0.0.0" << false << "the database is at version 6.0.0.0, not 5.2.0.11";
     }
 
     void upgradeFailsUnlessTheVersionIsCurrent()
@@ -117,13 +167,13 @@ private Q_SLOTS:
         }
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(QStringLiteral("upgrade failed: ")) && r.err.contains(message), qPrintable(r.err));
-        QVERIFY(!r.out.contains(QStringLiteral("version after: 5.2.0.10")));
+        QVERIFY(!r.out.contains(QStringLiteral("version after: 5.2.0.11")));
         const SqlRows row = db.session().select(QStringLiteral("select concat_ws('.', v1, v2, v3, v4) from version"));
         QCOMPARE(row.value(0, 0).toString(), stored);
         if (kill) {
             r = run({QStringLiteral("upgrade")});
             QCOMPARE(r.status, 0);
-            QVERIFY(r.out.contains(QStringLiteral("version after: 5.2.0.10")));
+            QVERIFY(r.out.contains(QStringLiteral("version after: 5.2.0.11")));
         }
     }
 

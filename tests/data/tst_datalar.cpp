@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(m_errors.isEmpty());
         QVERIFY(Schema::hasMainTables(s()));
         QCOMPARE(s().select(QStringLiteral("show tables")).size(), Schema::tables().size());
-        QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 10);
+        QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 11);
         QVERIFY(d->backupFile().isEmpty());
     }
 
@@ -223,7 +223,7 @@ private Q_SLOTS:
         s().exec(QStringLiteral("update version set v4=\"2\" where id=1"));
         auto d = start();
         QVERIFY(d->isConnected());
-        QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 10);
+        QCOMPARE(s().select(QStringLiteral("select v4 from version where id=1")).value(0, 0).toInt(), 11);
         QCOMPARE(d->backupFile(),
                  m_db->folder() + QStringLiteral("update_oncesi_%1_20260302_0930.dat").arg(m_db->name()));
         QVERIFY(QFile::exists(d->backupFile()));

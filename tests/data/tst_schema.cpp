@@ -48,7 +48,7 @@ private Q_SLOTS:
                      .arg(v.value(0, 1).toInt())
                      .arg(v.value(0, 2).toInt())
                      .arg(v.value(0, 3).toInt()),
-                 QStringLiteral("5.2.0.10"));
+                 QStringLiteral("5.2.0.11"));
         // A second run changes nothing.
         s.exec(QStringLiteral("insert into grup (id, aciklama) values (\"\", \"A\")"));
         QVERIFY(!Schema::create(s));
@@ -79,6 +79,7 @@ private Q_SLOTS:
         QTest::newRow("plan grup_id") << "plan" << "grup_id" << "grup_id,tarih,gun_id";
         QTest::newRow("plan tarih") << "plan" << "tarih" << "tarih,grup_id";
         QTest::newRow("kartno unique") << "personel_kartlari" << "kartno" << "kartno";
+        QTest::newRow("group history") << "personel_grup_gecmisi" << "personel_id" << "personel_id,tarih";
     }
 
     void keysOfTheUpgradeArePresent()

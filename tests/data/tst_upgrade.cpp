@@ -85,7 +85,8 @@ private Q_SLOTS:
         QTest::newRow("5.2.0.0") << "5.2.0.0" << 0;
         QTest::newRow("5.2.0.1") << "5.2.0.1" << 2;
         QTest::newRow("5.2.0.9 is older than 5.2.0.10") << "5.2.0.9" << 2;
-        QTest::newRow("5.2.0.10") << "5.2.0.10" << 3;
+        QTest::newRow("5.2.0.10") << "5.2.0.10" << 4;
+        QTest::newRow("5.2.0.11") << "5.2.0.11" << 3;
         QTest::newRow("6.0.0.0") << "6.0.0.0" << 3;
     }
     void classes()
@@ -104,7 +105,7 @@ private Q_SLOTS:
         s().exec(QStringLiteral("alter table cihazlar add kapiid int")); // step 1 would drop it
         SchemaUpgrade u = upgrade();
         u.run();
-        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QCOMPARE(version(), QStringLiteral("5.2.0.11"));
         QVERIFY(columns(QStringLiteral("cihazlar")).contains(QStringLiteral("kapiid")));
         for (const QString &t : Schema::archiveTables())
             QVERIFY(tables().contains(t));
@@ -128,7 +129,7 @@ private Q_SLOTS:
                                 "primary key (id)) ENGINE=MyISAM"));
         SchemaUpgrade u = upgrade();
         u.run();
-        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QCOMPARE(version(), QStringLiteral("5.2.0.11"));
         QCOMPARE(columns(QStringLiteral("cihazlar")),
                  QStringList({"id", "cihazno", "makineno", "portno", "baudrate", "ipadres", "ipport", "durum",
                               "cihazadi", "baglantitipi", "cihazadres", "aktif", "denemesayisi"}));
@@ -145,7 +146,35 @@ private Q_SLOTS:
         // Run again on the same database: every repeated change is skipped silently.
         setVersion(QStringLiteral("5.2.0.0"));
         upgrade().run();
-        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QCOMPARE(version(), QStringLiteral("5.2.0.11"));
+    }
+
+    // A database at 5.2.0.10: the result table's one-byte columns (and their archive's)
+    // are widened, keeping their rows, and the group history is added; the backup is
+    // written first.
+    void versionTenGetsStepThree()
+    {
+        setVersion(QStringLiteral("5.2.0.10"));
+        s().exec(QStringLiteral("drop table personel_grup_gecmisi"));
+        for (const QString &t : {QStringLiteral("hesapsonuc"), QStringLiteral("silinen_hesapsonuc")}) {
+            s().exec(QStringLiteral("alter table %1 modify girissay tinyint(4) default '0', modify girishesap "
+                                    "tinyint(4) default '0'")
+                         .arg(t));
+            s().exec(
+                QStringLiteral("insert into %1 (id, personel_id, girissay, girishesap) values (5, 7, 3, 200)").arg(t));
+        }
+        SchemaUpgrade u = upgrade();
+        u.run();
+        QCOMPARE(version(), QStringLiteral("5.2.0.11"));
+        QVERIFY(QFile::exists(backupPath()));
+        QVERIFY(tables().contains(QStringLiteral("personel_grup_gecmisi")));
+        for (const QString &t : {QStringLiteral("hesapsonuc"), QStringLiteral("silinen_hesapsonuc")}) {
+            s().exec(QStringLiteral("update %1 set girishesap=2259, girissay=300 where id=5").arg(t));
+            const SqlRows r = s().select(QStringLiteral("select personel_id, girissay, girishesap from %1").arg(t));
+            QCOMPARE(r.value(0, 0).toInt(), 7);
+            QCOMPARE(r.value(0, 1).toInt(), 300);
+            QCOMPARE(r.value(0, 2).toInt(), 2259);
+        }
     }
 
     void currentVersionRunsNothing()
@@ -238,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(tables().contains(QStringLiteral("silinen_hesapsonuc"))); // what ran before stays
 
         upgrade().run();
-        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QCOMPARE(version(), QStringLiteral("5.2.0.11"));
         QCOMPARE(s().select(QStringLiteral("show index from personel_giriscikis where key_name='kapi'")).size(), 3);
     }
 
@@ -249,10 +278,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("drop");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("backup");
-        QTest::newRow("left with the version and the archives only") << "" << "5.2.0.10" << false;
-        QTest::newRow("left by a first step on an empty database") << "" << "5.2.0.1" << false;
-        QTest::newRow("current database without two tables") << "hesapsonuc,hareketler" << "5.2.0.10" << false;
-        QTest::newRow("older database without one table") << "mola" << "5.2.0.3" << true;
+        QTest::newRow("left with the version and the archives only") << ""
+                                                                     << "5.2.0.11" << false;
+        QTest::newRow("left by a first step on an empty database") << ""
+                                                                   << "5.2.0.1" << false;
+        QTest::newRow("current database without two tables") << "hesapsonuc,hareketler"
+                                                             << "5.2.0.11" << false;
+        QTest::newRow("older database without one table") << "mola"
+                                                          << "5.2.0.3" << true;
     }
 
     void missingMainTablesAreMadeFirst()
@@ -270,7 +303,7 @@ private Q_SLOTS:
         setVersion(stored);
         SchemaUpgrade u = upgrade();
         u.run();
-        QCOMPARE(version(), QStringLiteral("5.2.0.10"));
+        QCOMPARE(version(), QStringLiteral("5.2.0.11"));
         QStringList expected = Schema::tables();
         QStringList got = tables();
         std::sort(expected.begin(), expected.end());

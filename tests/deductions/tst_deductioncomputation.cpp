@@ -1,5 +1,6 @@
 #include "deductioncomputation.h"
 #include "deductionfixture.h"
+#include "grupgecmisi.h"
 #include "testdatabase.h"
 
 #include <QRandomGenerator>
@@ -161,11 +162,12 @@ private Q_SLOTS:
         d.visit(1, "2026-03-02", "-00:10", "00:10"); // exit without entry just after midnight
         DeductionComputation c(s(), DeductionSettings{20, false});
         c.HesapKisi(person(1, "0000000001", "1", 60), QDate(2026, 3, 2), QDate(2026, 3, 2));
-        // 23:55–00:10 counts -1425 minutes: its size, cut to the column's 127, costs nothing.
-        QCOMPARE(f().rows(), (QStringList{"2026-03-02|NULL|10:30:00|1|NULL|0|00:00:00|00:00:00|0.00000|7",
-                                          "2026-03-02|-00:10:00|00:10:00|1|00:20:00|0|00:00:00|00:00:00|0.00000|7",
-                                          "2026-03-02|23:50:00|00:10:00|1|00:20:00|20|00:20:00|00:20:00|20.00000|7",
-                                          "2026-03-02|23:55:00|00:10:00|1|-23:45:00|127|23:45:00|00:00:00|0.00000|7"}));
+        // 23:55–00:10 counts -1425 minutes: its size is written whole, and costs nothing.
+        QCOMPARE(f().rows(),
+                 (QStringList{"2026-03-02|NULL|10:30:00|1|NULL|0|00:00:00|00:00:00|0.00000|7",
+                              "2026-03-02|-00:10:00|00:10:00|1|00:20:00|0|00:00:00|00:00:00|0.00000|7",
+                              "2026-03-02|23:50:00|00:10:00|1|00:20:00|20|00:20:00|00:20:00|20.00000|7",
+                              "2026-03-02|23:55:00|00:10:00|1|-23:45:00|1425|23:45:00|00:00:00|0.00000|7"}));
         QCOMPARE(f().card(1), QStringLiteral("00:20:00|20.00"));
     }
 
@@ -217,8 +219,59 @@ private Q_SLOTS:
         c.HesapKisi(person(1, "0000000001", "1", 60), QDate(2026, 3, 1), QDate(2026, 3, 3));
         QCOMPARE(c.totals.excess, 27 * 60);
         QCOMPARE(f().card(1), QStringLiteral("03:00:00|1620.00"));
-        // 540 counted minutes do not fit the column: it keeps 127.
-        QCOMPARE(f().rows().first().section(QLatin1Char('|'), 5, 5), QStringLiteral("127"));
+        // A visit's 540 counted minutes are kept whole.
+        QCOMPARE(f().rows().first().section(QLatin1Char('|'), 5, 6), QStringLiteral("540|09:00:00"));
+    }
+
+    // A visit counted over a day (a long time assumed for a missing exit) keeps its hours.
+    void countedTimeOverADay()
+    {
+        DeductionFixture d = f();
+        d.window(1, 2, "00:00", "23:59", "00:00", 0);
+        d.plan(1, "2026-03-02", 1);
+        d.person(1, "0000000001", "1", "60");
+        d.visit(1, "2026-03-02", "08:00", "");
+        DeductionComputation c(s(), DeductionSettings{1500, false});
+        c.HesapKisi(person(1, "0000000001", "1", 60), QDate(2026, 3, 2), QDate(2026, 3, 2));
+        QCOMPARE(f().rows(),
+                 QStringList{"2026-03-02|08:00:00|09:00:00|1|01:00:00|1500|25:00:00|01:00:00|1500.00000|7"});
+    }
+
+    // A move to another group prices the days before it with the group left; from the
+    // move on, the card's group.
+    void groupOfEachDay_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("report") << int(DeductionComputation::Report);
+        QTest::newRow("transfer") << int(DeductionComputation::Transfer);
+    }
+
+    void groupOfEachDay()
+    {
+        QFETCH(int, variant);
+        DeductionFixture d = f();
+        d.window(1, 2, "00:00", "23:59", "00:20", 0); // group 1: 20 minutes a day free
+        d.window(2, 2, "00:00", "23:59", "00:00", 0); // group 2: nothing free
+        d.person(1, "0000000001", "1", "60");
+        d.person(2, "0000000002", "1", "60"); // stays in group 1
+        for (const char *day : {"2026-03-02", "2026-03-03", "2026-03-04"}) {
+            d.plan(1, QString::fromLatin1(day), 1);
+            d.plan(2, QString::fromLatin1(day), 2);
+            d.visit(1, QString::fromLatin1(day), "10:00", "10:15");
+            d.visit(2, QString::fromLatin1(day), "10:00", "10:15");
+        }
+        QVERIFY(GrupGecmisi::grubuDegistir(s(), 1, 2, QDate(2026, 3, 4)));
+        DeductionComputation c(s(), DeductionSettings{20, false});
+        const QVector<TPersonelItem> persons{person(1, "0000000001", "2", 60), person(2, "0000000002", "1", 60)};
+        const QVector<DeductionTotals> totals
+            = c.computePersons(DeductionComputation::Variant(variant), persons, QDate(2026, 3, 2), QDate(2026, 3, 4));
+        QCOMPARE(totals[0].excess, 15);
+        QCOMPARE(totals[1].excess, 0);
+        QStringList excess;
+        for (const QString &row : f().rows())
+            excess << row.section(QLatin1Char('|'), 7, 7);
+        QCOMPARE(excess, (QStringList{"00:00:00", "00:00:00", "00:15:00", "00:00:00", "00:00:00", "00:00:00"}));
+        QCOMPARE(f().card(1), QStringLiteral("00:15:00|15.00"));
     }
 
     void deletedCardIsLeftAlone()

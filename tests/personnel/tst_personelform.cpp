@@ -144,6 +144,26 @@ private Q_SLOTS:
                  1);
     }
 
+    // A card moved to another group keeps the move with the day it was stored, so the
+    // days before it keep the group they had.
+    void grupDegisikligiSaklanir()
+    {
+        m_db.session().exec(QStringLiteral("insert into grup (id, aciklama) values (2, 'Depo')"));
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        d->personeltable()->setCurrentRow(0); // card 12, id 1, group "Üretim"
+        f.grubu()->setFocus();
+        QTest::keyClick(f.grubu(), Qt::Key_Down);
+        QCOMPARE(f.grubu()->currentText(), QStringLiteral("Depo"));
+        f.kaydet();
+        const SqlRows r = m_db.session().select(QStringLiteral(
+            "select concat_ws('|', personel_id, tarih, hesap_kod) from personel_grup_gecmisi order by tarih"));
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.value(0, 0).toString(), QStringLiteral("1|1000-01-01|1"));
+        QCOMPARE(r.value(1, 0).toString(), QStringLiteral("1|2026-03-02|2"));
+    }
+
     void silmeSorusu_data()
     {
         QTest::addColumn<bool>("evet");

@@ -168,6 +168,7 @@ private Q_SLOTS:
         QTest::newRow("an hour and a half is not two") << QList<int>{90} << "1:30";
         QTest::newRow("minutes below ten") << QList<int>{60, 5} << "1:05";
         QTest::newRow("beyond a day") << QList<int>(12, 120) + QList<int>{65} << "25:05";
+        QTest::newRow("visits beyond a byte's minutes") << QList<int>(4, 540) + QList<int>{99} << "37:39";
     }
 
     void generalHoursAndMinutes()
