@@ -31,7 +31,7 @@ Tbolumform::Tbolumform(Tdatalar &datalar, QWidget *parent)
         Grid::followCurrentRow(grid, ds);
         auto *komutlar = new ListCommands(ds, sayfa);
         KodTablosu::numaralandir(*ds, datalar.isci());
-        komutlar->setDeleteQuestion([&datalar, ds, tablo] {
+        komutlar->setDeleteQuestionMaker([&datalar, ds, tablo] {
             return KodTablosu::silmeSorusu(datalar.isci(), tablo, ds->currentId(),
                                            ds->currentValue(QStringLiteral("aciklama")).toString());
         });

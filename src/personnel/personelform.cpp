@@ -412,11 +412,19 @@ void Tpersonelform::kaydet()
         m_grup->setFocus();
         return;
     }
-    // A card number is stored as the terminals send it, so that a pass finds it.
+    // A card number is stored as the terminals send it, so that a pass finds it: the
+    // number typed, and the one of a card stored short before, when the card is saved.
     const int kartno = m_kartlar->fieldIndex(QStringLiteral("kartno"));
+    const auto degisti = [this](int r) {
+        for (int c = 0; c < m_kartlar->columnCount(); ++c) {
+            if (m_kartlar->isDirty(m_kartlar->index(r, c)))
+                return true;
+        }
+        return false;
+    };
     for (int r = 0; r < m_kartlar->rowCount(); ++r) {
         const QModelIndex i = m_kartlar->index(r, kartno);
-        if (!m_kartlar->isDirty(i))
+        if (!degisti(r))
             continue;
         const QString yazilan = m_kartlar->data(i, Qt::EditRole).toString();
         if (kartnoBicimi(yazilan) != yazilan)

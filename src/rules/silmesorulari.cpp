@@ -43,7 +43,7 @@ QString grup(SqlSession &s, const QVariant &id, const QString &ad)
                                   "(\"Hesap Grubu yok\").")
                        .arg(kisi);
     if (const qint64 gun = say(s, QStringLiteral("select count(*) from plan where grup_id=%1").arg(grupId)))
-        ayrinti << QStringLiteral("Grubun %1 günlük planı da silinecek.").arg(gun);
+        ayrinti << QStringLiteral("Grubun planındaki %1 gün de silinecek.").arg(gun);
     return soru(QStringLiteral("\"%1\" grubunu silmek istediğinizden emin misiniz?").arg(ad), ayrinti);
 }
 

@@ -26,15 +26,15 @@ public:
     QAction *iptal() const { return m_iptal; }
     QAction *yenile() const { return m_yenile; }
 
-    // Asked (Yes/No) before "Sil" deletes; empty: no question. The second form makes
-    // the text when asked, to say what hangs on the current row.
+    // Asked (Yes/No) before "Sil" deletes; empty: no question. A maker gives the text
+    // when asked, to say what hangs on the current row.
     void setDeleteQuestion(const QString &text)
     {
         m_deleteQuestion = [text] {
             return text;
         };
     }
-    void setDeleteQuestion(std::function<QString()> text) { m_deleteQuestion = std::move(text); }
+    void setDeleteQuestionMaker(std::function<QString()> text) { m_deleteQuestion = std::move(text); }
 
     // A row of push buttons for the five commands, in their usual order.
     QWidget *buttonBar(QWidget *parent) const;

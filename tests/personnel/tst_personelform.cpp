@@ -235,10 +235,15 @@ private Q_SLOTS:
             k->setData(k->index(k->currentRow(), k->fieldIndex(QStringLiteral("hesap_kod"))), 1);
             f.kaydet();
             gorunenKart = kartno->text();
+            // A card stored short before takes the terminals' form when it is saved.
+            k->setCurrentRow(2); // 120
+            QTest::keyClicks(f.findChildren<QLineEdit *>().value(2), QStringLiteral("x"));
+            f.kaydet();
+            gorunenKart += QLatin1Char(' ') + kartno->text();
             f.reject();
         });
         f.exec();
-        QCOMPARE(gorunenKart, QStringLiteral("00140"));
+        QCOMPARE(gorunenKart, QStringLiteral("00140 00120"));
         QCOMPARE(m_db.session()
                      .select(QStringLiteral("select kartno from personel_kartlari where kartno like '%140'"))
                      .value(0, 0)

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(Messages::takeShown(),
                  QStringList{"\"Üretim\" grubunu silmek istediğinizden emin misiniz?\n\nBu grupta 1 personel var: "
                              "başka bir gruba alınana kadar kapıda geri çevrilecekler (\"Hesap Grubu yok\").\nGrubun "
-                             "2 günlük planı da silinecek."});
+                             "planındaki 2 gün de silinecek."});
         QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from grup where id=1")), yes ? 0 : 1);
         QCOMPARE(m_o.sayi(QStringLiteral("select hesap_kod from personel_kartlari where id=5")), 1);
         if (!yes) {
