@@ -251,6 +251,31 @@ private Q_SLOTS:
                  QStringLiteral("00140"));
     }
 
+    // A code numbered above what a card holds (from an older program) is refused on
+    // the card, not stored cut to 255.
+    void kodNumarasiKartaSigar()
+    {
+        m_db.session().exec(QStringLiteral("insert into kodlar_sirket (id, aciklama) values (255, 'Eski'), "
+                                           "(300, 'Taşan')"));
+        auto d = baslat();
+        Tpersonelform f(*d);
+        DataSet *k = d->personeltable();
+        k->setCurrentRow(0);
+        const int sirket = k->fieldIndex(QStringLiteral("sirket_kod"));
+        k->setData(k->index(0, sirket), 300);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.kaydet());
+        QCOMPARE(
+            m_db.session().select(QStringLiteral("select sirket_kod from personel_kartlari where id=1")).value(0, 0),
+            QVariant(1));
+        k->setData(k->index(0, sirket), 255);
+        f.kaydet();
+        QCOMPARE(m_db.session()
+                     .select(QStringLiteral("select sirket_kod from personel_kartlari where id=1"))
+                     .value(0, 0)
+                     .toInt(),
+                 255);
+    }
+
     // Cards moved by another program since the start show when the window opens; a card
     // being edited keeps its edit.
     void showsTheCardsAsTheyAreNow()
