@@ -89,6 +89,7 @@ bool CokluSecim::eventFilter(QObject *watched, QEvent *event)
         };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // the second press of two quick clicks
             m_basilan = tiklanan();
             return true;
         case QEvent::MouseButtonRelease: {
