@@ -86,7 +86,8 @@ int runPersonnel(const QStringList &args)
                         .arg(action)
                         .arg(id)
                         .arg(e.sebep(), e.degismedi() ? QStringLiteral("nothing was changed")
-                                                      : QStringLiteral("the move may be partly done")));
+                                                      : QStringLiteral("the move stopped half-way: run the same "
+                                                                       "command again to complete it")));
     }
     return 0;
 }

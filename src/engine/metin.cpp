@@ -32,6 +32,19 @@ QString SayiYaz(int width, int decimals, int mode, bool zeroPad, double x)
     return text;
 }
 
+QString kartnoBicimi(const QString &yazilan)
+{
+    const QString t = yazilan.trimmed();
+    if (t.isEmpty() || t.size() >= 10)
+        return t;
+    for (const QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return t;
+    }
+    const qsizetype genislik = t.size() <= 5 ? 5 : 10;
+    return QString(genislik - t.size(), QLatin1Char('0')) + t;
+}
+
 QString hextodec(const QString &hexText, const QString &padText, int width)
 {
     width = qBound(1, width, 20);

@@ -19,6 +19,14 @@ QString SayiYaz(int width, int decimals, int mode, bool zeroPad, double x);
 QString kartMetni(qint64 enrollNumber);
 QString kartMetni(const QString &enrollNumber);
 
+// A card number as it is stored on a card: the form in which a terminal sends it, so
+// that a pass finds the card by plain equality. A number of up to five digits is
+// padded with "0" to five ("140" gives "00140", as the network terminals send it);
+// one of six to nine digits to ten (the serial terminals send ten digits, and no
+// network terminal sends more than five); ten digits or more, and any text that is
+// not all digits, stay as typed. Blanks around the text are dropped.
+QString kartnoBicimi(const QString &yazilan);
+
 // A hexadecimal card code (only its last 10 characters are read; characters other
 // than hexadecimal digits count as 0) as decimal text of exactly `width` (1 to 20)
 // characters: padded on the left with the first character of `padText`, or cut to

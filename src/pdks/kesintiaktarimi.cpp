@@ -3,11 +3,13 @@
 #include "deductioncomputation.h"
 #include "deductionreport.h"
 #include "inifile.h"
+#include "metin.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "zaman.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -139,6 +141,11 @@ AktarimSonucu kesintileriAktar(SqlSession &sorvani, SqlSession &pdks, const Akta
     for (int i = 0; i < kartlar.size(); ++i) {
         liste << Kisi{kartlar.value(i, 1).toString(), tutar(kartlar.value(i, 2)), {}};
         kartnolar << liste.last().kartno;
+        // Payroll may write the number as printed ("104") where the card here keeps the
+        // terminals' form ("00104").
+        static const QRegularExpression sifirlar(QStringLiteral("^0+(?=[0-9]+$)"));
+        if (const QString kisa = QString(liste.last().kartno).remove(sifirlar); kisa != liste.last().kartno)
+            kartnolar << kisa;
     }
     QHash<qint64, QString> pdksKartno;
     QList<qint64> pdksIdleri;
@@ -148,14 +155,14 @@ AktarimSonucu kesintileriAktar(SqlSession &sorvani, SqlSession &pdks, const Akta
                               .arg(sql::valueList(kartnolar)));
         QHash<QString, QList<qint64>> kartnoya;
         for (int i = 0; i < pdksKartlar.size(); ++i) {
-            // The same number exactly; the server's comparison ignores case and trailing blanks.
+            // The same card: both numbers in the terminals' form.
             const QString kartno = pdksKartlar.value(i, 1).toString();
             const qint64 id = pdksKartlar.value(i, 0).toLongLong();
-            kartnoya[kartno] << id;
+            kartnoya[kartnoBicimi(kartno)] << id;
             pdksKartno.insert(id, kartno);
         }
         for (Kisi &k : liste) {
-            k.pdksIdleri = kartnoya.value(k.kartno);
+            k.pdksIdleri = kartnoya.value(kartnoBicimi(k.kartno));
             if (k.pdksIdleri.isEmpty())
                 sonuc.pdksteOlmayanlar << k.kartno;
             pdksIdleri << k.pdksIdleri;

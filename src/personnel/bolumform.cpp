@@ -2,6 +2,7 @@
 
 #include "datalar.h"
 #include "grid.h"
+#include "kodtablosu.h"
 #include "listcommands.h"
 #include "recordnavigator.h"
 
@@ -29,7 +30,11 @@ Tbolumform::Tbolumform(Tdatalar &datalar, QWidget *parent)
         grid->horizontalHeader()->setStretchLastSection(true);
         Grid::followCurrentRow(grid, ds);
         auto *komutlar = new ListCommands(ds, sayfa);
-        komutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));
+        KodTablosu::numaralandir(*ds, datalar.isci());
+        komutlar->setDeleteQuestionMaker([&datalar, ds, tablo] {
+            return KodTablosu::silmeSorusu(datalar.isci(), tablo, ds->currentId(),
+                                           ds->currentValue(QStringLiteral("aciklama")).toString());
+        });
         auto *l = new QVBoxLayout(sayfa);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(grid);

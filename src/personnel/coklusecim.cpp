@@ -83,11 +83,34 @@ void CokluSecim::paintEvent(QPaintEvent *)
 
 bool CokluSecim::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QModelIndex index = view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (QStandardItem *item = m_model->itemFromIndex(index))
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        return true;
+    if (watched == view()->viewport()) {
+        const auto tiklanan = [this, event] {
+            return view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        };
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // the second press of two quick clicks
+            m_basilan = tiklanan();
+            return true;
+        case QEvent::MouseButtonRelease: {
+            // Only a click begun on the entry ticks it: the release of the click that
+            // opened the list lands on the entry under the pointer, and must not.
+            const QModelIndex index = tiklanan();
+            const bool girdide = m_basilan.isValid() && index == m_basilan;
+            m_basilan = QPersistentModelIndex();
+            if (QStandardItem *item = girdide ? m_model->itemFromIndex(index) : nullptr)
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return true;
+        }
+        default:
+            break;
+        }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void CokluSecim::showPopup()
+{
+    m_basilan = QPersistentModelIndex();
+    QComboBox::showPopup();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPersistentModelIndex>
 #include <QStringList>
 
 class QStandardItemModel;
@@ -23,6 +24,8 @@ public:
     QStringList degerler() const; // of the ticked entries, in entry order
     QString metin() const;
 
+    void showPopup() override;
+
 Q_SIGNALS:
     void tiklerDegisti();
 
@@ -32,4 +35,5 @@ protected:
 
 private:
     QStandardItemModel *m_model;
+    QPersistentModelIndex m_basilan; // the entry a press on the open list began on
 };

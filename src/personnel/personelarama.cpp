@@ -19,9 +19,13 @@ SatirFiltresi::Kosul personelAramaKosulu(const QString &metin, const QList<int> 
             desen += QRegularExpression::escape(QString(c));
     }
     const QRegularExpression re(desen, QRegularExpression::DotMatchesEverythingOption);
+    // Card numbers are stored with the leading zeros the terminals send ("00140"); the
+    // clerk finds them as printed ("140") as well.
+    static const QRegularExpression sifirlar(QStringLiteral("^0+(?=\\d+$)"));
     return [re, sutunlar](const QAbstractItemModel &m, int satir) {
         for (int sutun : sutunlar) {
-            if (re.match(turkce.toLower(m.index(satir, sutun).data().toString())).hasMatch())
+            const QString deger = turkce.toLower(m.index(satir, sutun).data().toString());
+            if (re.match(deger).hasMatch() || re.match(QString(deger).remove(sifirlar)).hasMatch())
                 return true;
         }
         return false;

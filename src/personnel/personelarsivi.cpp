@@ -77,8 +77,7 @@ public:
             }
             m_baslangic = true;
             kartiBul();
-            if (!m_islemli)
-                denetle();
+            denetle();
             tasi();
             m_commit = true;
             m_s.exec(m_islemli ? QStringLiteral("COMMIT") : QStringLiteral("UNLOCK TABLES"));
@@ -100,6 +99,8 @@ public:
 private:
     QString kaynak(const Tablo &t) const { return m_islem == Islem::Arsivle ? t.canli : t.arsiv; }
     QString hedef(const Tablo &t) const { return m_islem == Islem::Arsivle ? t.arsiv : t.canli; }
+    // Where the card would go, or for a permanent delete, the live table.
+    QString hedefVeyaCanli(const Tablo &t) const { return m_islem == Islem::TamamenSil ? t.canli : hedef(t); }
 
     void geriCevir()
     {
@@ -122,28 +123,43 @@ private:
             throw PersonelArsivHatasi(QStringLiteral("%1 holds no card with id %2").arg(kaynak(kKart)).arg(m_sonuc.id),
                                       true);
         m_sonuc.kartno = r.value(0, 0).toString();
+        const SqlRows h
+            = m_s.select(QStringLiteral("select kartno from %1 where id=%2").arg(hedefVeyaCanli(kKart), m_id));
+        m_ikiYanda = !h.isEmpty() && h.value(0, 0).toString() == m_sonuc.kartno;
     }
 
-    // What the server would refuse on the way, asked before anything changes, for
-    // tables that cannot roll back.
+    // What the server would refuse on the way, asked before anything changes. A copy
+    // on the other side of the card itself (the same id and card number) or of one of
+    // its rows (the same id and person) is what an interrupted move left there: the
+    // move takes it up again. Any other row in the way is another person's.
     void denetle()
     {
-        if (m_islem == Islem::TamamenSil)
-            return; // deletions take no key
+        if (m_islem == Islem::TamamenSil) {
+            // An archived card that is live as well is one a move left half done: its
+            // rows may be only here.
+            if (m_ikiYanda)
+                throw PersonelArsivHatasi(QStringLiteral("%1 numaralı kart hem personel listesinde hem arşivde: "
+                                                         "yarım kalmış bir taşıma. Önce silmeyi ya da geri almayı "
+                                                         "yeniden çalıştırın.")
+                                              .arg(m_sonuc.kartno),
+                                          true);
+            return;
+        }
         auto dolu = [](const QString &tablo, const QString &sutun, const QString &deger) {
             throw PersonelArsivHatasi(
                 QStringLiteral("Duplicate entry '%1' for key '%2' in %3").arg(deger, sutun, tablo), true);
         };
         const QString hedefKart = hedef(kKart);
-        if (!m_s.select(QStringLiteral("select id from %1 where id=%2").arg(hedefKart, m_id)).isEmpty())
+        if (!m_ikiYanda && !m_s.select(QStringLiteral("select id from %1 where id=%2").arg(hedefKart, m_id)).isEmpty())
             dolu(hedefKart, QStringLiteral("PRIMARY"), QString::number(m_sonuc.id));
-        if (!m_s.select(QStringLiteral("select id from %1 where kartno=%2").arg(hedefKart, sql::quote(m_sonuc.kartno)))
+        if (!m_s.select(QStringLiteral("select id from %1 where kartno=%2 and id<>%3")
+                            .arg(hedefKart, sql::quote(m_sonuc.kartno), m_id))
                  .isEmpty())
             dolu(hedefKart, QStringLiteral("kartno"), m_sonuc.kartno);
         for (const Tablo &t : kAyrintilar) {
-            const SqlRows r = m_s.select(
-                QStringLiteral("select id from %1 where id in (select id from %2 where personel_id=%3) limit 1")
-                    .arg(hedef(t), kaynak(t), m_id));
+            const SqlRows r = m_s.select(QStringLiteral("select id from %1 where id in (select id from %2 where "
+                                                        "personel_id=%3) and not personel_id<=>%3 limit 1")
+                                             .arg(hedef(t), kaynak(t), m_id));
             if (!r.isEmpty())
                 dolu(hedef(t), QStringLiteral("PRIMARY"), r.value(0, 0).toString());
         }
@@ -151,11 +167,16 @@ private:
 
     qint64 calis(const QString &statement)
     {
-        const qint64 n = m_s.execAffected(statement);
+        // Counted before it runs: on MyISAM a statement that fails may have changed some
+        // rows already.
         ++m_degisiklik;
-        return n;
+        return m_s.execAffected(statement);
     }
 
+    // The card goes last either way, so that a move that stops half-way leaves the card
+    // where it came from, and the same move, run again, takes it to the end: what an
+    // earlier run copied already is copied afresh from the source (the source may have
+    // changed since: the card stayed live), what it deleted already is not missed.
     void tasi()
     {
         const auto kopyala = [this](const Tablo &t, const QString &sutun) {
@@ -165,33 +186,30 @@ private:
         const auto sil = [this](const Tablo &t, const QString &sutun) {
             return calis(QStringLiteral("delete from %1 where %2=%3").arg(kaynak(t), sutun, m_id));
         };
+        const auto eskiKopyayiSil = [this](const Tablo &t) {
+            calis(QStringLiteral("delete from %1 where personel_id=%3 and id in (select id from %2 where "
+                                 "personel_id=%3)")
+                      .arg(hedef(t), kaynak(t), m_id));
+        };
         const QString kisi = QStringLiteral("personel_id");
         const QString id = QStringLiteral("id");
         qint64 *sayilar[] = {&m_sonuc.giriscikis, &m_sonuc.ozelPlan, &m_sonuc.hesapsonuc};
-        switch (m_islem) {
-        case Islem::Arsivle:
-            // The card last: a card whose rows are not all archived stays live.
-            kopyala(kKart, id);
-            for (int i = 0; i < 3; ++i)
-                *sayilar[i] = kopyala(kAyrintilar[i], kisi);
-            for (const Tablo &t : kAyrintilar)
-                sil(t, kisi);
-            sil(kKart, id);
-            break;
-        case Islem::GeriAl:
-            kopyala(kKart, id);
-            for (int i = 0; i < 3; ++i)
-                *sayilar[i] = kopyala(kAyrintilar[i], kisi);
-            sil(kKart, id);
-            for (const Tablo &t : kAyrintilar)
-                sil(t, kisi);
-            break;
-        case Islem::TamamenSil:
+        if (m_islem == Islem::TamamenSil) {
             for (int i = 0; i < 3; ++i)
                 *sayilar[i] = sil(kAyrintilar[i], kisi);
             sil(kKart, id);
-            break;
+            return;
         }
+        if (m_ikiYanda)
+            calis(QStringLiteral("delete from %1 where id=%2").arg(hedef(kKart), m_id));
+        kopyala(kKart, id);
+        for (int i = 0; i < 3; ++i) {
+            eskiKopyayiSil(kAyrintilar[i]);
+            *sayilar[i] = kopyala(kAyrintilar[i], kisi);
+        }
+        for (const Tablo &t : kAyrintilar)
+            sil(t, kisi);
+        sil(kKart, id);
     }
 
     SqlSession &m_s;
@@ -201,6 +219,7 @@ private:
     bool m_islemli = false;
     bool m_baslangic = false;
     bool m_commit = false;
+    bool m_ikiYanda = false; // the card is on both sides: a move left half done
     int m_degisiklik = 0;
 };
 
@@ -229,7 +248,8 @@ QString pencereMetni(const QString &sebep, bool degismedi)
 {
     return sebep + QStringLiteral("\n\n")
            + (degismedi ? QStringLiteral("İşlem yapılmadı; hiçbir kayıt değiştirilmedi.")
-                        : QStringLiteral("İşlem yarıda kaldı; kayıtların bir kısmı taşınmış olabilir."));
+                        : QStringLiteral("İşlem yarıda kaldı; kayıtların bir kısmı taşınmış olabilir. Aynı "
+                                         "işlemi yeniden başlatarak tamamlayabilirsiniz."));
 }
 
 } // namespace

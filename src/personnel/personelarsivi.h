@@ -11,11 +11,13 @@ class SqlSession;
 // tables `silinen_*` and can move back, keeping their ids both ways; a permanent delete
 // removes them from the archive.
 //
-// Each operation is one move: it happens whole or not at all. Where every table of the
-// move rolls back (InnoDB) it runs in one transaction; where one does not (old
-// databases keep MyISAM tables) the tables are locked, and what the server would refuse
-// (a card number or an id already taken on the other side) is checked before the first
-// statement. A failure throws PersonelArsivHatasi.
+// Each operation is one move. Where every table of the move rolls back (InnoDB) it runs
+// in one transaction and happens whole or not at all; where one does not (old databases
+// keep MyISAM tables) the tables are locked. Either way what the server would refuse (a
+// card number or an id that another person has on the other side) is checked before
+// the first statement, and a move that still stops half-way (a failing disk, a broken
+// link) leaves every row on one side or both and the card where it came from: the same
+// move, run again, completes it. A failure throws PersonelArsivHatasi.
 namespace PersonelArsivi {
 
 // What moved: the card and how many rows of each kind went with it.

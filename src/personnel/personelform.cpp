@@ -7,9 +7,11 @@
 #include "grid.h"
 #include "gridsutunlari.h"
 #include "grupgecmisi.h"
+#include "kodtablosu.h"
 #include "kurallistesi.h"
 #include "listcommands.h"
 #include "messages.h"
+#include "metin.h"
 #include "personelarama.h"
 #include "personelarsivi.h"
 #include "recordnavigator.h"
@@ -81,6 +83,13 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     , m_kartlar(datalar.personeltable())
 {
     setWindowTitle(QStringLiteral("Personel İşlemleri"));
+    // New codes stay within what a card holds; a code numbered above it (from before)
+    // is refused on the card rather than stored cut to 255.
+    for (const char *sutun : {"sirket_kod", "departman_kod", "bolum_kod"})
+        m_kartlar->setRange(QString::fromLatin1(sutun), 0, KodTablosu::kEnBuyukNumara,
+                            QStringLiteral("Seçilen kodun numarası %1'ten büyük: kart bu numarayı saklayamaz. Koda "
+                                           "%1 ya da daha küçük bir numara verilmeli.")
+                                .arg(KodTablosu::kEnBuyukNumara));
 
     // Left: search, list, navigator.
     m_ara = new QLineEdit(this);
@@ -116,7 +125,11 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     kaydetAction->setEnabled(komutlar->kaydet()->isEnabled());
     connect(komutlar->kaydet(), &QAction::changed, kaydetAction,
             [kaydetAction, k = komutlar->kaydet()] { kaydetAction->setEnabled(k->isEnabled()); });
+    // The navigator steps through the cards the list shows, never to one the search hides.
     auto *navigator = new RecordNavigator(m_kartlar, this);
+    navigator->setShownRows(m_filtre);
+    // "İptal" brings back what is stored; the fields show it.
+    connect(komutlar, &ListCommands::changed, this, &Tpersonelform::kartiGoster);
     auto *nl = static_cast<QHBoxLayout *>(navigator->layout());
     int yer = 4;
     for (QAction *a : {yeniAction, silAction, kaydetAction, komutlar->iptal(), komutlar->yenile()})
@@ -287,8 +300,10 @@ void Tpersonelform::showEvent(QShowEvent *event)
     Command::run(this, [this] {
         // Cards archived, restored or added since (by another program or the command
         // line) show at once; edits not yet stored are kept.
-        if (!m_kartlar->hasPendingChanges())
+        if (!m_kartlar->hasPendingChanges()) {
             m_kartlar->refresh();
+            gosterilenKarta();
+        }
         kodlariDoldur();
     });
     kartiGoster();
@@ -359,10 +374,20 @@ void Tpersonelform::cxTextEdit1PropertiesChange()
     m_filtre->setKosul(personelAramaKosulu(metin, {m_kartlar->fieldIndex(QStringLiteral("kartno")),
                                                    m_kartlar->fieldIndex(QStringLiteral("adi")),
                                                    m_kartlar->fieldIndex(QStringLiteral("soyadi"))}));
-    // The card shown is one of the list, where there is any.
-    if (!m_filtre->mapFromSource(m_kartlar->index(m_kartlar->currentRow(), 0)).isValid())
-        m_kartlar->setCurrentRow(m_filtre->rowCount() > 0 ? m_filtre->mapToSource(m_filtre->index(0, 0)).row() : -1);
+    gosterilenKarta();
     secimiGoster();
+}
+
+bool Tpersonelform::listede() const
+{
+    return m_filtre->mapFromSource(m_kartlar->index(m_kartlar->currentRow(), 0)).isValid();
+}
+
+void Tpersonelform::gosterilenKarta()
+{
+    // The card shown is one of the list, where there is any.
+    if (!listede())
+        m_kartlar->setCurrentRow(m_filtre->rowCount() > 0 ? m_filtre->mapToSource(m_filtre->index(0, 0)).row() : -1);
 }
 
 void Tpersonelform::setPdksEsitle(std::function<void()> esitle)
@@ -389,20 +414,49 @@ void Tpersonelform::kaydet()
         m_grup->setFocus();
         return;
     }
+    // A card number is stored as the terminals send it, so that a pass finds it: the
+    // number typed, and the one of a card stored short before, when the card is saved.
+    const int kartno = m_kartlar->fieldIndex(QStringLiteral("kartno"));
+    const auto degisti = [this](int r) {
+        for (int c = 0; c < m_kartlar->columnCount(); ++c) {
+            if (m_kartlar->isDirty(m_kartlar->index(r, c)))
+                return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < m_kartlar->rowCount(); ++r) {
+        const QModelIndex i = m_kartlar->index(r, kartno);
+        if (!degisti(r))
+            continue;
+        const QString yazilan = m_kartlar->data(i, Qt::EditRole).toString();
+        if (kartnoBicimi(yazilan) != yazilan)
+            m_kartlar->setData(i, kartnoBicimi(yazilan));
+    }
+    // The card stays shown after it is stored, a new one too (its row moves to its
+    // place among the card numbers).
+    const QString saklanan = m_kartlar->currentValue(QStringLiteral("kartno")).toString();
     // A card moved to another group keeps its days before the move in the group it had.
     GrupGecmisi::kartlariKaydet(m_datalar.isci(), *m_kartlar, m_datalar.clock().now().date());
+    for (int r = 0; r < m_kartlar->rowCountAll(); ++r) {
+        if (m_kartlar->index(r, kartno).data().toString() == saklanan) {
+            m_kartlar->setCurrentRow(r);
+            break;
+        }
+    }
 }
 
 void Tpersonelform::sil()
 {
     const QVariant id = m_kartlar->currentId();
-    if (id.isNull() || !id.isValid())
+    // Only the card the clerk sees in the list is deleted.
+    if (id.isNull() || !id.isValid() || !listede())
         return;
     if (!Messages::question(this, kSilmeSorusu, QString()))
         return;
     // The deletion of a card is its move to the archive, with every row of the person.
     PersonelArsivi::arsivle(m_datalar.isci(), id.toLongLong());
     m_kartlar->refresh();
+    gosterilenKarta();
     m_datalar.SilinenPersonelTable()->refresh();
 }
 

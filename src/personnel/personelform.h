@@ -51,6 +51,8 @@ protected:
 
 private:
     void cxTextEdit1PropertiesChange();
+    bool listede() const; // the current card is one the list shows
+    void gosterilenKarta();
     void kartiGoster();
     void secimiGoster();
     void kodAc(const QString &baslik, const QString &tablo);

@@ -44,15 +44,16 @@ Tpersonelsecimform::Tpersonelsecimform(Tdatalar &datalar, QWidget *parent)
     };
     m_kartindan = kartSecimi();
     m_kartina = kartSecimi();
-    auto cokluSecim = [this] {
+    auto cokluSecim = [this](const char *ad) {
         auto *c = new CokluSecim(this);
+        c->setObjectName(QString::fromLatin1(ad));
         connect(c, &CokluSecim::tiklerDegisti, this, &Tpersonelsecimform::DoFilter);
         return c;
     };
-    m_gruplar = cokluSecim();
-    m_sirketler = cokluSecim();
-    m_departmanlar = cokluSecim();
-    m_bolumler = cokluSecim();
+    m_gruplar = cokluSecim("ccbCalismaGrubu");
+    m_sirketler = cokluSecim("ccbSirket");
+    m_departmanlar = cokluSecim("ccbDepartman");
+    m_bolumler = cokluSecim("ccbBolum");
 
     auto *kutu = new QGroupBox(QStringLiteral("Personel Seçimi"), this);
     auto *form = new QFormLayout(kutu);

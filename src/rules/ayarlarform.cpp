@@ -7,6 +7,7 @@
 #include "listcommands.h"
 #include "messages.h"
 #include "planlamaform.h"
+#include "silmesorulari.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
@@ -32,6 +33,10 @@ Tayarlarform::Tayarlarform(Tdatalar &datalar, QWidget *parent)
     m_gruplar->sutunlar()->sutun(QStringLiteral("aciklama"), QStringLiteral("Grup Adı"));
     m_gruplar->setBaslangic([](DataSet &ds) {
         ds.setData(ds.index(ds.currentRow(), ds.fieldIndex(QStringLiteral("aciklama"))), QString());
+    });
+    m_gruplar->setSilmeSorusu([this, gruplar] {
+        return SilmeSorusu::grup(m_datalar.isci(), gruplar->currentId(),
+                                 gruplar->currentValue(QStringLiteral("aciklama")).toString());
     });
     // A group's plan goes before the group; the cards that name it keep the number.
     m_gruplar->setOnceSil([this, plan, gruplar] {

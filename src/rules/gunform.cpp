@@ -4,6 +4,7 @@
 #include "kurallistesi.h"
 #include "kuralsatirlari.h"
 #include "molaform.h"
+#include "silmesorulari.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
@@ -26,6 +27,10 @@ Tgunform::Tgunform(Tdatalar &datalar, QWidget *parent)
                                 true);
     m_gunler->setBaslangic([](DataSet &ds) {
         ds.setData(ds.index(ds.currentRow(), ds.fieldIndex(QStringLiteral("aciklama"))), QString());
+    });
+    m_gunler->setSilmeSorusu([this, gunler] {
+        return SilmeSorusu::gun(m_datalar.isci(), gunler->currentId(),
+                                gunler->currentValue(QStringLiteral("aciklama")).toString());
     });
     // The day type's windows go with it; its breaks and the plan rows that name it stay.
     m_gunler->setOnceSil([this, gunler, pencereler] {
@@ -51,6 +56,11 @@ Tgunform::Tgunform(Tdatalar &datalar, QWidget *parent)
         [](DataSet &ds) { ds.setData(ds.index(ds.currentRow(), ds.fieldIndex(QStringLiteral("tip"))), 0); });
     s->setUyari([pencereler](int row) { return KuralDenetimi::pencereler(sureler(pencereler)).value(row); });
     m_pencereler->sutunlariGoster();
+    m_pencereler->setSilmeSorusu([this, pencereler] {
+        return SilmeSorusu::pencere(m_datalar.isci(), pencereler->currentValue(QStringLiteral("gun_id")),
+                                    pencereler->currentValue(QStringLiteral("basla")),
+                                    pencereler->currentValue(QStringLiteral("bitis")));
+    });
 
     auto *ust = new QHBoxLayout;
     ust->addWidget(m_gunler, 1);

@@ -201,16 +201,19 @@ KuralListesi::KuralListesi(DataSet *dataSet, QWidget *parent)
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Grid::followCurrentRow(m_grid, dataSet);
 
-    // "Sil" of this list: the extra deletion first, no question.
+    // "Sil" of this list: the question, then the extra deletion first.
     QAction *listeSil = m_komutlar->sil();
     m_sil = new QAction(listeSil->icon(), listeSil->text(), this);
-    Command::connect(m_sil, parent, [this] {
-        m_yeni = false;
+    Command::connect(m_sil, parent, [this, parent] {
         if (m_dataSet->currentRow() < 0)
             return;
         if (m_dataSet->currentId().isNull()) { // a new row not stored yet just goes
+            m_yeni = false;
             m_dataSet->cancel();
         } else {
+            if (m_silmeSorusu && !Messages::question(parent, m_silmeSorusu()))
+                return;
+            m_yeni = false;
             if (m_onceSil)
                 m_onceSil();
             m_dataSet->cancel();

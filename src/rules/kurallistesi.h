@@ -75,8 +75,8 @@ private:
 // One editable list of a rules window: the grid in the one grid style, the five list
 // commands beneath it, and a line under them that says which rows look odd. Beyond
 // the usual commands: "Yeni" gives the row its start values and puts the cell focus
-// on the first column; "Sil" runs the list's extra deletion first and asks nothing;
-// after a new row is stored the cursor goes to the last row.
+// on the first column; "Sil" asks the list's question, then runs the list's extra
+// deletion first; after a new row is stored the cursor goes to the last row.
 class KuralListesi : public QWidget
 {
     Q_OBJECT
@@ -96,6 +96,8 @@ public:
 
     // Set the new row's start values (after the master link is filled).
     void setBaslangic(std::function<void(DataSet &)> baslangic) { m_baslangic = std::move(baslangic); }
+    // The question asked before the current stored row is deleted (Yes/No, "UYARI").
+    void setSilmeSorusu(std::function<QString()> soru) { m_silmeSorusu = std::move(soru); }
     // Runs before the current stored row is deleted (a cascade).
     void setOnceSil(std::function<void()> onceSil) { m_onceSil = std::move(onceSil); }
     // Shows the columns the model names, fitted to the grid's width.
@@ -116,6 +118,7 @@ private:
     QHBoxLayout *m_dugmeler;
     QLabel *m_uyariSatiri;
     std::function<void(DataSet &)> m_baslangic;
+    std::function<QString()> m_silmeSorusu;
     std::function<void()> m_onceSil;
     bool m_yeni = false;
 };

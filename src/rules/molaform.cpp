@@ -3,6 +3,7 @@
 #include "datalar.h"
 #include "kurallistesi.h"
 #include "kuralsatirlari.h"
+#include "silmesorulari.h"
 
 #include <QVBoxLayout>
 
@@ -23,6 +24,11 @@ Tmolaform::Tmolaform(Tdatalar &datalar, QWidget *parent)
         return KuralDenetimi::molalar(sureler(molalar), sureler(pencereler)).value(row);
     });
     m_molalar->sutunlariGoster();
+    m_molalar->setSilmeSorusu([&datalar, molalar] {
+        return SilmeSorusu::mola(datalar.isci(), molalar->currentValue(QStringLiteral("gun_id")),
+                                 molalar->currentValue(QStringLiteral("basla")),
+                                 molalar->currentValue(QStringLiteral("bitis")));
+    });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_molalar);
     setFixedSize(420, 380);

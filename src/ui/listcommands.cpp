@@ -40,7 +40,8 @@ ListCommands::ListCommands(DataSet *dataSet, QWidget *window)
     wire(m_sil, [this] {
         if (m_dataSet->currentRow() < 0)
             return;
-        if (!m_deleteQuestion.isEmpty() && !Messages::question(m_window, m_deleteQuestion))
+        const QString question = m_deleteQuestion ? m_deleteQuestion() : QString();
+        if (!question.isEmpty() && !Messages::question(m_window, question))
             return;
         m_dataSet->removeCurrent();
     });

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class DataSet;
 class QAction;
 class QWidget;
@@ -24,8 +26,15 @@ public:
     QAction *iptal() const { return m_iptal; }
     QAction *yenile() const { return m_yenile; }
 
-    // Asked (Yes/No) before "Sil" deletes; empty: no question.
-    void setDeleteQuestion(const QString &text) { m_deleteQuestion = text; }
+    // Asked (Yes/No) before "Sil" deletes; empty: no question. A maker gives the text
+    // when asked, to say what hangs on the current row.
+    void setDeleteQuestion(const QString &text)
+    {
+        m_deleteQuestion = [text] {
+            return text;
+        };
+    }
+    void setDeleteQuestionMaker(std::function<QString()> text) { m_deleteQuestion = std::move(text); }
 
     // A row of push buttons for the five commands, in their usual order.
     QWidget *buttonBar(QWidget *parent) const;
@@ -41,7 +50,7 @@ private:
 
     DataSet *m_dataSet;
     QWidget *m_window;
-    QString m_deleteQuestion;
+    std::function<QString()> m_deleteQuestion;
     QAction *m_yeni;
     QAction *m_kaydet;
     QAction *m_sil;

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "listcommands.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,21 +44,61 @@ RecordNavigator::RecordNavigator(DataSet *dataSet, QWidget *parent, ListCommands
     layout->addWidget(m_position);
     layout->addStretch();
 
-    connect(m_first, &QToolButton::clicked, this, [this] { m_dataSet->setCurrentRow(0); });
-    connect(m_prior, &QToolButton::clicked, this,
-            [this] { m_dataSet->setCurrentRow(qMax(0, m_dataSet->currentRow() - 1)); });
+    connect(m_first, &QToolButton::clicked, this, [this] { git(0); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { git(qMax(0, gorunenSatir() - 1)); });
     connect(m_next, &QToolButton::clicked, this, [this] {
-        if (m_dataSet->currentRow() + 1 >= m_dataSet->rowCount() && m_dataSet->canFetchMore())
-            m_dataSet->fetchMore();
-        m_dataSet->setCurrentRow(m_dataSet->currentRow() + 1);
+        QAbstractItemModel *m = gorunen();
+        if (gorunenSatir() + 1 >= m->rowCount() && m->canFetchMore({}))
+            m->fetchMore({});
+        git(gorunenSatir() + 1);
     });
-    connect(m_last, &QToolButton::clicked, this, [this] { m_dataSet->setCurrentRow(m_dataSet->rowCountAll() - 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] {
+        QAbstractItemModel *m = gorunen();
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        git(m->rowCount() - 1);
+    });
 
     connect(m_dataSet, &DataSet::currentRowChanged, this, &RecordNavigator::updateState);
-    connect(m_dataSet, &QAbstractItemModel::modelReset, this, &RecordNavigator::updateState);
-    connect(m_dataSet, &QAbstractItemModel::rowsInserted, this, &RecordNavigator::updateState);
-    connect(m_dataSet, &QAbstractItemModel::rowsRemoved, this, &RecordNavigator::updateState);
+    izle(m_dataSet);
     updateState();
+}
+
+void RecordNavigator::setShownRows(QAbstractProxyModel *shown)
+{
+    m_shown = shown;
+    izle(shown);
+    updateState();
+}
+
+void RecordNavigator::izle(QAbstractItemModel *model)
+{
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordNavigator::updateState);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &RecordNavigator::updateState);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &RecordNavigator::updateState);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordNavigator::updateState);
+}
+
+QAbstractItemModel *RecordNavigator::gorunen() const
+{
+    return m_shown ? static_cast<QAbstractItemModel *>(m_shown) : m_dataSet;
+}
+
+int RecordNavigator::gorunenSatir() const
+{
+    const int row = m_dataSet->currentRow();
+    if (!m_shown || row < 0)
+        return row;
+    return m_shown->mapFromSource(m_dataSet->index(row, 0)).row();
+}
+
+void RecordNavigator::git(int shownRow)
+{
+    QAbstractItemModel *m = gorunen();
+    shownRow = qMin(shownRow, m->rowCount() - 1);
+    if (shownRow < 0)
+        return;
+    m_dataSet->setCurrentRow(m_shown ? m_shown->mapToSource(m_shown->index(shownRow, 0)).row() : shownRow);
 }
 
 QString RecordNavigator::positionText() const
@@ -67,9 +108,10 @@ QString RecordNavigator::positionText() const
 
 void RecordNavigator::updateState()
 {
-    const int row = m_dataSet->currentRow();
-    const int rows = m_dataSet->rowCount();
-    const bool more = m_dataSet->canFetchMore();
+    QAbstractItemModel *m = gorunen();
+    const int row = gorunenSatir();
+    const int rows = m->rowCount();
+    const bool more = m->canFetchMore({});
     m_first->setEnabled(row > 0);
     m_prior->setEnabled(row > 0);
     m_next->setEnabled(row >= 0 && (row + 1 < rows || more));

@@ -145,6 +145,42 @@ private Q_SLOTS:
         if (sayi)
             QCOMPARE(::kartMetni(genis), kart);
     }
+
+    // A card number typed as printed is stored as the terminal that reads the card
+    // sends it: "terminal" is what a network (five digits) or a serial terminal (ten
+    // digits) makes of the same card, empty where the text is no card number to them.
+    void kartnoBicimi_data()
+    {
+        QTest::addColumn<QString>("yazilan");
+        QTest::addColumn<QString>("saklanan");
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("140") << QStringLiteral("140") << QStringLiteral("00140") << ::kartMetni(140);
+        QTest::newRow("0") << QStringLiteral("0") << QStringLiteral("00000") << ::kartMetni(0);
+        QTest::newRow("five digits stay") << QStringLiteral("00140") << QStringLiteral("00140") << ::kartMetni(140);
+        QTest::newRow("99999") << QStringLiteral("99999") << QStringLiteral("99999") << ::kartMetni(99999);
+        QTest::newRow("blanks around") << QStringLiteral(" 504 ") << QStringLiteral("00504") << ::kartMetni(504);
+        QTest::newRow("six digits: serial")
+            << QStringLiteral("123456") << QStringLiteral("0000123456") << ::SayiYaz(10, 0, 1, true, 123456);
+        QTest::newRow("nine digits") << QStringLiteral("305419896") << QStringLiteral("0305419896")
+                                     << ::hextodec(QStringLiteral("12345678"), QStringLiteral("0"), 10);
+        QTest::newRow("ten digits stay") << QStringLiteral("0000000140") << QStringLiteral("0000000140")
+                                         << ::SayiYaz(10, 0, 1, true, 140);
+        QTest::newRow("longer stays") << QStringLiteral("123456789012") << QStringLiteral("123456789012") << QString();
+        QTest::newRow("letters stay") << QStringLiteral("A140") << QStringLiteral("A140") << QString();
+        QTest::newRow("sign stays") << QStringLiteral("-140") << QStringLiteral("-140") << QString();
+        QTest::newRow("inner blank stays") << QStringLiteral("1 40") << QStringLiteral("1 40") << QString();
+        QTest::newRow("empty") << QString() << QString() << QString();
+    }
+    void kartnoBicimi()
+    {
+        QFETCH(QString, yazilan);
+        QFETCH(QString, saklanan);
+        QFETCH(QString, terminal);
+        QCOMPARE(::kartnoBicimi(yazilan), saklanan);
+        QCOMPARE(::kartnoBicimi(saklanan), saklanan);
+        if (!terminal.isEmpty())
+            QCOMPARE(saklanan, terminal);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMetin)

@@ -48,7 +48,7 @@ private:
         d.visit(4, "2010-02-15", "10:00", "10:08"); // 3 over: 6.00, as already there
         m_pdks->kart(501, "00101");
         m_pdks->kart(502, "00102");
-        m_pdks->kart(504, "00104");
+        m_pdks->kart(504, "104"); // written as printed: the same card as 00104
         m_pdks->kart(599, "00999");
         m_pdks->bordro(199, "Tuvalet Süre Aşımı Kesintisi");
         m_pdks->bordro(200, "Avans");

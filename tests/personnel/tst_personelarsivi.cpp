@@ -2,6 +2,7 @@
 #include "personelfixture.h"
 #include "testdatabase.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace PersonelFixture;
@@ -153,6 +154,125 @@ private Q_SLOTS:
         // Nothing stays locked or open: the next move goes through.
         s().exec(QStringLiteral("insert into personel_kartlari (id, kartno) values (30, '0030')"));
         PersonelArsivi::arsivle(s(), 30);
+    }
+
+    // On tables that do not roll back, a move that a failing statement stops half-way
+    // loses no row, leaves the card where it was, and completes when it is run again
+    // (or when the opposite move is run), whatever step failed. The step fails for
+    // real: a trigger refuses one row, as a full disk or a crashed table would.
+    void yenidenCalistirilir_data()
+    {
+        QTest::addColumn<QString>("motor");
+        QTest::addColumn<QString>("islem");
+        QTest::addColumn<QString>("tetik");
+        QTest::addColumn<QString>("yeniden");
+        const struct
+        {
+            const char *ad, *islem, *tetik, *yeniden;
+        } durumlar[] = {
+            {"archive: the card's own delete", "arsivle", "before delete on personel_kartlari", "arsivle"},
+            {"archive: the card's own delete, then restore", "arsivle", "before delete on personel_kartlari", "geriAl"},
+            {"archive: copying the third entry/exit record", "arsivle",
+             "before insert on silinen_personel_giriscikis for each row if new.id=102 then", "arsivle"},
+            {"archive: deleting the fourth entry/exit record", "arsivle",
+             "before delete on personel_giriscikis for each row if old.id=103 then", "arsivle"},
+            {"restore: copying the second result", "geriAl",
+             "before insert on hesapsonuc for each row if new.id=101 then", "geriAl"},
+            {"restore: deleting the second archived record", "geriAl",
+             "before delete on silinen_personel_giriscikis for each row if old.id=101 then", "geriAl"},
+            {"restore: the archived card's own delete", "geriAl", "before delete on silinen_personel_kartlari",
+             "geriAl"},
+            {"restore: the archived card's own delete, then archive", "geriAl",
+             "before delete on silinen_personel_kartlari", "arsivle"},
+        };
+        for (const char *m : {"MyISAM", "mixed"}) {
+            for (const auto &d : durumlar)
+                QTest::addRow("%s, %s", m, d.ad) << QString::fromLatin1(m) << QString::fromLatin1(d.islem)
+                                                 << QString::fromLatin1(d.tetik) << QString::fromLatin1(d.yeniden);
+        }
+    }
+    void yenidenCalistirilir()
+    {
+        QFETCH(QString, motor);
+        QFETCH(QString, islem);
+        QFETCH(QString, tetik);
+        QFETCH(QString, yeniden);
+        motorSec(motor);
+        kisiler();
+        const auto calistir = [this](const QString &ne) {
+            return ne == QLatin1String("arsivle") ? PersonelArsivi::arsivle(s(), 7) : PersonelArsivi::geriAl(s(), 7);
+        };
+        if (islem == QLatin1String("geriAl"))
+            PersonelArsivi::arsivle(s(), 7);
+        const QString hata = QStringLiteral("signal sqlstate '45000' set message_text='disk dolu'");
+        s().execAffected(QStringLiteral("create trigger ariza ") + tetik
+                         + (tetik.endsWith(QLatin1String(" then"))
+                                ? QLatin1Char(' ') + hata + QStringLiteral("; end if")
+                                : QStringLiteral(" for each row ") + hata));
+        const auto tetikKalkar = qScopeGuard([this] { s().exec(QStringLiteral("drop trigger if exists ariza")); });
+        try {
+            calistir(islem);
+            QFAIL("the move did not fail");
+        } catch (const PersonelArsivHatasi &e) {
+            QVERIFY2(e.sebep().contains(QStringLiteral("disk dolu")), qPrintable(e.sebep()));
+            QVERIFY(!e.degismedi());
+        }
+        // No row is lost, and the card is still where it came from.
+        const QString kaynak = islem == QLatin1String("arsivle") ? QString() : QStringLiteral("silinen_");
+        QCOMPARE(idler(s(), kaynak + QStringLiteral("personel_kartlari"), 7), QStringList{"7"});
+        const auto heryerde = [this](const QString &tablo) {
+            QStringList ids = idler(s(), tablo, 7) + idler(s(), QStringLiteral("silinen_") + tablo, 7);
+            ids.removeDuplicates();
+            ids.sort();
+            return ids;
+        };
+        QCOMPARE(heryerde(QStringLiteral("personel_giriscikis")), (QStringList{"100", "101", "102", "103", "104"}));
+        QCOMPARE(heryerde(QStringLiteral("hesapsonuc")), (QStringList{"100", "101", "102"}));
+        QCOMPARE(heryerde(QStringLiteral("ozel_plan")), QStringList{"100"});
+        // Meanwhile the card, live, is used: a visit of the person is recorded.
+        if (islem == QLatin1String("arsivle"))
+            kayitlar(s(), 7, 150, 1, 0, 0);
+        s().exec(QStringLiteral("drop trigger ariza"));
+
+        calistir(yeniden);
+        const QString hedef = yeniden == QLatin1String("arsivle") ? QStringLiteral("silinen_") : QString();
+        const QString diger = hedef.isEmpty() ? QStringLiteral("silinen_") : QString();
+        QStringList giriscikis{"100", "101", "102", "103", "104"};
+        if (islem == QLatin1String("arsivle"))
+            giriscikis << "150";
+        QCOMPARE(idler(s(), hedef + QStringLiteral("personel_kartlari"), 7), QStringList{"7"});
+        QCOMPARE(idler(s(), hedef + QStringLiteral("personel_giriscikis"), 7), giriscikis);
+        QCOMPARE(idler(s(), hedef + QStringLiteral("ozel_plan"), 7), QStringList{"100"});
+        QCOMPARE(idler(s(), hedef + QStringLiteral("hesapsonuc"), 7), (QStringList{"100", "101", "102"}));
+        for (const char *t : {"personel_kartlari", "personel_giriscikis", "ozel_plan", "hesapsonuc"})
+            QCOMPARE(idler(s(), diger + QString::fromLatin1(t), 7), QStringList());
+        // The person is whole again: the other way goes through as ever.
+        calistir(yeniden == QLatin1String("arsivle") ? QStringLiteral("geriAl") : QStringLiteral("arsivle"));
+    }
+
+    // A purge of an archived card that a broken move left live as well would delete
+    // rows that are only in the archive: it is refused until the move is completed.
+    void yarimTasimaTamamenSilinmez()
+    {
+        motorSec(QStringLiteral("MyISAM"));
+        kisiler();
+        s().exec(QStringLiteral("create trigger ariza before delete on personel_kartlari for each row signal sqlstate "
+                                "'45000' set message_text='disk dolu'"));
+        const auto tetikKalkar = qScopeGuard([this] { s().exec(QStringLiteral("drop trigger if exists ariza")); });
+        QVERIFY_THROWS_EXCEPTION(PersonelArsivHatasi, PersonelArsivi::arsivle(s(), 7));
+        s().exec(QStringLiteral("drop trigger ariza"));
+        const QString once = icerik(s());
+        try {
+            PersonelArsivi::tamamenSil(s(), 7);
+            QFAIL("the purge was not refused");
+        } catch (const PersonelArsivHatasi &e) {
+            QVERIFY(e.degismedi());
+            QVERIFY2(e.sebep().contains(QStringLiteral("yarım kalmış")), qPrintable(e.sebep()));
+        }
+        QCOMPARE(icerik(s()), once);
+        PersonelArsivi::arsivle(s(), 7);
+        PersonelArsivi::tamamenSil(s(), 7);
+        QCOMPARE(idler(s(), QStringLiteral("silinen_personel_giriscikis"), 7), QStringList());
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 // The personnel window: search, storing, deleting, manual intervention and the
@@ -90,7 +92,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("metin");
         QTest::addColumn<QStringList>("kartlar");
         QTest::newRow("prefix on card number, first name and surname") << "12" << QStringList{"12", "120", "312"};
-        QTest::newRow("cleared") << "" << QStringList{"12", "120", "312", "400"};
+        QTest::newRow("cleared") << "" << QStringList{"00140", "12", "120", "312", "400"};
+        QTest::newRow("card number as printed") << "14" << QStringList{"00140"};
+        QTest::newRow("card number as stored") << "001" << QStringList{"00140"};
         QTest::newRow("letter case") << "VEL" << QStringList{"120"};
         QTest::newRow("Turkish dotted capital") << "is" << QStringList{"312"};
         QTest::newRow("Turkish dotless capital") << "IŞ" << QStringList{"400"};
@@ -102,6 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, metin);
         QFETCH(QStringList, kartlar);
+        PersonelFixture::kart(m_db.session(), 5, QStringLiteral("00140"), QStringLiteral("Can"), QStringLiteral("Ak"));
         auto d = baslat();
         Tpersonelform f(*d);
         f.personelAra()->setText(QStringLiteral("x"));
@@ -138,7 +143,7 @@ private Q_SLOTS:
         k->setData(k->index(k->currentRow(), k->fieldIndex(QStringLiteral("kartno"))), QStringLiteral("500"));
         f.kaydet();
         QCOMPARE(m_db.session()
-                     .select(QStringLiteral("select count(*) from personel_kartlari where kartno='500'"))
+                     .select(QStringLiteral("select count(*) from personel_kartlari where kartno='00500'"))
                      .value(0, 0)
                      .toInt(),
                  1);
@@ -188,6 +193,107 @@ private Q_SLOTS:
                  (QStringList{"10", "11"}));
         QCOMPARE(d->SilinenPersonelTable()->rowCountAll(), 1);
         QCOMPARE(d->personeltable()->rowCountAll(), 3);
+    }
+
+    // With a search, the navigator steps through the cards the list shows only, and
+    // "Sil" takes the card the clerk sees; "İptal" shows the card as stored again.
+    void navigatorAramada()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        DataSet *k = d->personeltable();
+        auto *navigator = f.findChild<RecordNavigator *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(navigator);
+        auto *adi = f.findChildren<QLineEdit *>().value(2); // search, card number, first name
+        QString sonraki, sondan, silinen, iptalde;
+        QStringList sorular;
+        QTimer::singleShot(0, &f, [&] {
+            const auto kart = [k] {
+                return k->currentValue(QStringLiteral("kartno")).toString();
+            };
+            QTest::keyClicks(f.personelAra(), QStringLiteral("12"));
+            QTest::mouseClick(navigator->next(), Qt::LeftButton);
+            sonraki = kart();
+            QTest::mouseClick(navigator->last(), Qt::LeftButton);
+            sondan = kart() + QLatin1Char(' ') + navigator->positionText()
+                     + (navigator->next()->isEnabled() ? QStringLiteral(" next") : QString());
+            // An edit given up shows the stored name again.
+            adi->setFocus();
+            adi->selectAll();
+            QTest::keyClicks(adi, QStringLiteral("Yanlis"));
+            auto *iptal = navigator->findChildren<QToolButton *>().value(7); // first..last, Yeni, Sil, Kaydet, İptal
+            QTest::mouseClick(iptal, Qt::LeftButton);
+            iptalde = adi->text() + QLatin1Char('/') + k->currentValue(QStringLiteral("adi")).toString();
+            Messages::queueAnswer(QMessageBox::Yes);
+            QTest::mouseClick(navigator->findChildren<QToolButton *>().value(5), Qt::LeftButton);
+            sorular = Messages::takeShown();
+            silinen = m_db.session()
+                          .select(QStringLiteral("select kartno from silinen_personel_kartlari"))
+                          .value(0, 0)
+                          .toString();
+            f.reject();
+        });
+        f.exec();
+        QCOMPARE(sonraki, QStringLiteral("120"));
+        QCOMPARE(sondan, QStringLiteral("312 3 / 3"));
+        QCOMPARE(iptalde, QStringLiteral("İsmail/İsmail"));
+        QCOMPARE(sorular, QStringList{Tpersonelform::kSilmeSorusu});
+        QCOMPARE(silinen, QStringLiteral("312"));
+    }
+
+    // A card number typed as printed is stored and shown as the terminals send it.
+    void kartnoTerminalBiciminde()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        DataSet *k = d->personeltable();
+        auto *kartno = f.findChildren<QLineEdit *>().value(1);
+        QString gorunenKart;
+        QTimer::singleShot(0, &f, [&] {
+            f.yeni();
+            QTest::keyClicks(kartno, QStringLiteral("140"));
+            k->setData(k->index(k->currentRow(), k->fieldIndex(QStringLiteral("hesap_kod"))), 1);
+            f.kaydet();
+            gorunenKart = kartno->text();
+            // A card stored short before takes the terminals' form when it is saved.
+            k->setCurrentRow(2); // 120
+            QTest::keyClicks(f.findChildren<QLineEdit *>().value(2), QStringLiteral("x"));
+            f.kaydet();
+            gorunenKart += QLatin1Char(' ') + kartno->text();
+            f.reject();
+        });
+        f.exec();
+        QCOMPARE(gorunenKart, QStringLiteral("00140 00120"));
+        QCOMPARE(m_db.session()
+                     .select(QStringLiteral("select kartno from personel_kartlari where kartno like '%140'"))
+                     .value(0, 0)
+                     .toString(),
+                 QStringLiteral("00140"));
+    }
+
+    // A code numbered above what a card holds (from an older program) is refused on
+    // the card, not stored cut to 255.
+    void kodNumarasiKartaSigar()
+    {
+        m_db.session().exec(QStringLiteral("insert into kodlar_sirket (id, aciklama) values (255, 'Eski'), "
+                                           "(300, 'Taşan')"));
+        auto d = baslat();
+        Tpersonelform f(*d);
+        DataSet *k = d->personeltable();
+        k->setCurrentRow(0);
+        const int sirket = k->fieldIndex(QStringLiteral("sirket_kod"));
+        k->setData(k->index(0, sirket), 300);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.kaydet());
+        QCOMPARE(
+            m_db.session().select(QStringLiteral("select sirket_kod from personel_kartlari where id=1")).value(0, 0),
+            QVariant(1));
+        k->setData(k->index(0, sirket), 255);
+        f.kaydet();
+        QCOMPARE(m_db.session()
+                     .select(QStringLiteral("select sirket_kod from personel_kartlari where id=1"))
+                     .value(0, 0)
+                     .toInt(),
+                 255);
     }
 
     // Cards moved by another program since the start show when the window opens; a card

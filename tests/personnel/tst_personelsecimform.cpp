@@ -33,6 +33,8 @@ private Q_SLOTS:
         SqlSession &s = m_db.session();
         s.exec(QStringLiteral("insert into grup (id, aciklama) values (1, 'Üretim'), (2, 'Ofis'), (3, 'Deneme')"));
         s.exec(QStringLiteral("insert into kodlar_sirket (id, aciklama) values (1, 'A'), (2, 'B')"));
+        s.exec(QStringLiteral("insert into kodlar_departman (id, aciklama) values (1, 'Muhasebe'), (2, 'Satış')"));
+        s.exec(QStringLiteral("insert into kodlar_bolum (id, aciklama) values (1, 'Dikiş'), (2, 'Kesim')"));
         PersonelFixture::kart(s, 4, QStringLiteral("100"), {}, {}, 1, 2);
         PersonelFixture::kart(s, 7, QStringLiteral("150"), {}, {}, 3, 1);
         PersonelFixture::kart(s, 12, QStringLiteral("1999"), {}, {}, 3, 2);
@@ -80,6 +82,48 @@ private Q_SLOTS:
         // Closing emptied the controls for the next showing.
         QVERIFY(f.ccbCalismaGrubu()->degerler().isEmpty());
         QVERIFY(f.kartindan()->currentText().isEmpty());
+    }
+
+    // A click opens the box and ticks nothing; a click on an entry of the open list
+    // ticks that entry and leaves the list open for the next one.
+    void tikYalnizcaGirdiye_data()
+    {
+        QTest::addColumn<QString>("kutu");
+        for (const char *k : {"ccbCalismaGrubu", "ccbSirket", "ccbDepartman", "ccbBolum"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void tikYalnizcaGirdiye()
+    {
+        QFETCH(QString, kutu);
+        auto d = m_ortam.baslat(m_db);
+        Tpersonelsecimform f(*d);
+        QStringList acilinca, ikinciyeTiklayinca;
+        bool acik = false;
+        QTimer::singleShot(0, &f, [&] {
+            const auto kapat = qScopeGuard([&] {
+                if (f.isVisible())
+                    f.reject();
+            });
+            CokluSecim *c = f.findChild<CokluSecim *>(kutu);
+            QVERIFY(c);
+            // Through the window, as the pointer reaches it: the open list takes the
+            // release of the click that opened it.
+            const QPoint orta = c->mapTo(&f, c->rect().center());
+            QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, orta);
+            QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, orta);
+            acik = c->view()->isVisible();
+            acilinca = c->degerler();
+            QWidget *liste = c->view()->viewport();
+            const QPoint ikinci = c->view()->visualRect(c->view()->model()->index(1, 0)).center();
+            QTest::mouseClick(liste->window()->windowHandle(), Qt::LeftButton, {},
+                              liste->mapTo(liste->window(), ikinci));
+            ikinciyeTiklayinca = c->degerler();
+            c->hidePopup();
+        });
+        f.exec();
+        QVERIFY(acik);
+        QCOMPARE(acilinca, QStringList());
+        QCOMPARE(ikinciyeTiklayinca, QStringList{"2"});
     }
 };
 

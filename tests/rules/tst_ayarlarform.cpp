@@ -75,17 +75,42 @@ private Q_SLOTS:
         QCOMPARE(f.plan()->dataSet()->rowCount(), yes ? 0 : 2);
     }
 
-    // The group's plan goes first, then the group; the card keeps naming it. No question.
+    // Asked first, with what hangs on the group; on Yes the group's plan goes first,
+    // then the group, and the card keeps naming it.
+    void deletingAGroup_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No changes nothing") << false;
+        QTest::newRow("Yes deletes") << true;
+    }
     void deletingAGroup()
     {
+        QFETCH(bool, yes);
         Tayarlarform &f = ac(QString::fromUtf8(kVeri));
+        Messages::queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
         f.gruplar()->sil()->trigger();
-        QCOMPARE(Messages::takeShown(), QStringList());
-        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from grup where id=1")), 0);
-        QCOMPARE(plan(), QStringLiteral("2:2024-01-01:2"));
+        QCOMPARE(Messages::takeShown(),
+                 QStringList{"\"Üretim\" grubunu silmek istediğinizden emin misiniz?\n\nBu grupta 1 personel var: "
+                             "başka bir gruba alınana kadar kapıda geri çevrilecekler (\"Hesap Grubu yok\").\nGrubun "
+                             "planındaki 2 gün de silinecek."});
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from grup where id=1")), yes ? 0 : 1);
         QCOMPARE(m_o.sayi(QStringLiteral("select hesap_kod from personel_kartlari where id=5")), 1);
+        if (!yes) {
+            QCOMPARE(plan(), QStringLiteral("1:2024-01-01:1,1:2024-01-02:1,2:2024-01-01:2"));
+            return;
+        }
+        QCOMPARE(plan(), QStringLiteral("2:2024-01-01:2"));
         QCOMPARE(f.gruplar()->dataSet()->currentId().toInt(), 2);
         QCOMPARE(f.plan()->dataSet()->rowCount(), 1); // the plan follows the group now selected
+        // A group nobody is in and with no plan: the question alone.
+        Messages::queueAnswer(QMessageBox::Yes);
+        f.gruplar()->sil()->trigger();
+        m_o.s().exec(QStringLiteral("insert into grup (id, aciklama) values (3, 'Boş')"));
+        f.gruplar()->dataSet()->refresh();
+        Messages::takeShown();
+        Messages::queueAnswer(QMessageBox::No);
+        f.gruplar()->sil()->trigger();
+        QCOMPARE(Messages::takeShown(), QStringList{"\"Boş\" grubunu silmek istediğinizden emin misiniz?"});
     }
 
     void silOnEmptyLists()

@@ -1,7 +1,7 @@
 #include "grid.h"
 #include "gunform.h"
-#include "kurallistesi.h"
 #include "kuraldenetimi.h"
+#include "kurallistesi.h"
 #include "kuralortami.h"
 #include "listcommands.h"
 #include "messages.h"
@@ -59,18 +59,64 @@ private Q_SLOTS:
         Messages::takeShown();
     }
 
-    // The windows go with the day type; its breaks and the plan rows naming it stay.
+    // Asked first, with what hangs on the day type; on Yes its windows go with it, its
+    // breaks and the plan rows naming it stay.
+    void deletingADayType_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No changes nothing") << false;
+        QTest::newRow("Yes deletes") << true;
+    }
     void deletingADayType()
     {
+        QFETCH(bool, yes);
         Tgunform &f = ac();
+        Messages::queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
         f.gunler()->sil()->trigger();
-        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun where id=1")), 0);
-        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun_detay where gun_id=1")), 0);
+        QCOMPARE(Messages::takeShown(),
+                 QStringList{"\"Hafta İçi\" gün tipini silmek istediğinizden emin misiniz?\n\n1 grubun planında 1 gün "
+                             "bu gün tipini kullanıyor: bu günlerde geçişler sınırsız serbest olacak (\"Günlük Plan "
+                             "Boş\").\nGün tipinin 3 zaman penceresi de silinecek.\n2 molası yerinde kalacak."});
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun where id=1")), yes ? 0 : 1);
+        QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun_detay where gun_id=1")), yes ? 0 : 3);
         QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from gun_detay where gun_id=2")), 1);
         QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from mola where gun_id=1")), 2);
         QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from plan where gun_id=1")), 1);
-        QCOMPARE(f.pencereler()->dataSet()->rowCount(), 1); // the windows of day type 2 now
-        QCOMPARE(Messages::takeShown(), QStringList());
+        QCOMPARE(f.pencereler()->dataSet()->rowCount(), yes ? 1 : 3); // the windows of the day type now selected
+    }
+
+    // A window or a break: asked first, with the plan dates of its day type.
+    void deletingAWindowOrABreak_data()
+    {
+        QTest::addColumn<bool>("mola");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("soru");
+        const QString pencere = QStringLiteral("08:00-10:00 zaman penceresini silmek istediğinizden emin misiniz?\n\n"
+                                               "Bu gün tipini 1 plan günü kullanıyor: bu günlerde 08:00-10:00 "
+                                               "arasındaki geçişler sınırsız serbest olacak.");
+        const QString mola = QStringLiteral("09:00-09:15 molasını silmek istediğinizden emin misiniz?\n\nBu gün tipini "
+                                            "1 plan günü kullanıyor: bu günlerde 09:00-09:15 arasındaki geçişler artık "
+                                            "mola sayılmayacak.");
+        QTest::newRow("window, No") << false << false << pencere;
+        QTest::newRow("window, Yes") << false << true << pencere;
+        QTest::newRow("break, No") << true << false << mola;
+        QTest::newRow("break, Yes") << true << true << mola;
+    }
+    void deletingAWindowOrABreak()
+    {
+        QFETCH(bool, mola);
+        QFETCH(bool, yes);
+        QFETCH(QString, soru);
+        Tgunform &f = ac();
+        KuralListesi *liste = mola ? m_mola->molalar() : f.pencereler();
+        liste->dataSet()->setCurrentRow(0);
+        const int once = liste->dataSet()->rowCount();
+        Messages::queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        liste->sil()->trigger();
+        QCOMPARE(Messages::takeShown(), QStringList{soru});
+        QCOMPARE(m_o.sayi(mola ? QStringLiteral("select count(*) from mola where gun_id=1")
+                               : QStringLiteral("select count(*) from gun_detay where gun_id=1")),
+                 yes ? once - 1 : once);
     }
 
     void silOnEmptyLists()
