@@ -6,6 +6,7 @@
 
 class DataSet;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -44,6 +45,7 @@ public:
     QTabWidget *sekmeler() const { return m_sekmeler; }
     QComboBox *grubu() const { return m_grup; }
     QPushButton *pdksEsitle() const { return m_pdks; }
+    QLabel *eksikKart() const { return m_eksik; }
     SatirFiltresi *filtre() const { return m_filtre; }
 
 protected:
@@ -52,6 +54,7 @@ protected:
 private:
     void cxTextEdit1PropertiesChange();
     void kartiGoster();
+    void eksigiGoster();
     void secimiGoster();
     void kodAc(const QString &baslik, const QString &tablo);
     void kodlariDoldur();
@@ -73,6 +76,7 @@ private:
     QComboBox *m_bolum;
     QLineEdit *m_ucret;
     QPushButton *m_pdks;
+    QLabel *m_eksik;
     QTableView *m_girisCikis;
     RecordNavigator *m_girisCikisNavigator;
     bool m_gosteriliyor = false;
