@@ -171,18 +171,20 @@ bool Tkesintiaktarform::ayrintilirapor()
     hesapBitti();
     if (!plan.yapildi)
         return false;
-    const QString soru
-        = kesintiaktarimi::planMetni(plan).join(QLatin1Char('\n')) + QStringLiteral("\n\n") + kesintiaktarimi::kSoru;
-    if (!Messages::question(this, soru, kAktarimBasligi))
+    QString ayrinti;
+    const QString soru = kesintiaktarimi::kutuMetni(kesintiaktarimi::planMetni(plan), &ayrinti);
+    if (!Messages::question(this, soru + QStringLiteral("\n\n") + kesintiaktarimi::kSoru, kAktarimBasligi, ayrinti))
         return false;
     AktarimSonucu sonuc;
     try {
         sonuc = aktarimiYap(m_pdks.session(), plan);
     } catch (const AktarimYarida &hata) {
-        Messages::error(this, kesintiaktarimi::yaridaMetni(hata).join(QLatin1Char('\n')));
+        const QString metin = kesintiaktarimi::kutuMetni(kesintiaktarimi::yaridaMetni(hata), &ayrinti);
+        Messages::error(this, metin, ayrinti);
         return false;
     }
-    Messages::information(this, kesintiaktarimi::sonucMetni(sonuc).join(QLatin1Char('\n')), kAktarimBasligi);
+    const QString metin = kesintiaktarimi::kutuMetni(kesintiaktarimi::sonucMetni(sonuc), &ayrinti);
+    Messages::information(this, metin, kAktarimBasligi, ayrinti);
     accept();
     return true;
 }

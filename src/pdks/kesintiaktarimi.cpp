@@ -399,4 +399,21 @@ QStringList yaridaMetni(const AktarimYarida &hata)
     return out;
 }
 
+QString kutuMetni(const QStringList &hesap, QString *ayrinti)
+{
+    // About what a box shows on a small screen with its buttons in view.
+    constexpr int kEnCok = 24;
+    ayrinti->clear();
+    if (hesap.size() <= kEnCok)
+        return hesap.join(QLatin1Char('\n'));
+    *ayrinti = hesap.join(QLatin1Char('\n'));
+    QStringList ozet;
+    for (const QString &satir : hesap) {
+        if (!satir.startsWith(QLatin1Char(' ')))
+            ozet << satir;
+    }
+    ozet << QStringLiteral("(Kişiler tek tek ayrıntıda.)");
+    return ozet.join(QLatin1Char('\n'));
+}
+
 } // namespace kesintiaktarimi

@@ -156,4 +156,9 @@ QStringList planMetni(const AktarimPlani &plan);    // what will be posted and w
 QStringList sonucMetni(const AktarimSonucu &sonuc); // what was posted and what not, and why
 QStringList yaridaMetni(const AktarimYarida &hata); // what stayed in payroll after a failure
 extern const QString kSoru;                         // asked under the plan
+
+// An account for a message box: short ones whole; a long one's summary (the lines that
+// are not indented) as the text and the whole account in `ayrinti`, which the box
+// shows on request, scrolled.
+QString kutuMetni(const QStringList &hesap, QString *ayrinti);
 } // namespace kesintiaktarimi

@@ -212,7 +212,10 @@ bool Tpdksayarform::personelesitle(QWidget *pencere)
     son();
     // Cards added without group or wage, and those refused, are told: nothing comes in
     // silently.
-    if (!sonuc.eklenenler.isEmpty() || !sonuc.reddedilenler.isEmpty() || !sonuc.eksikler.isEmpty())
-        Messages::information(pencere, esitlemeMetni(sonuc).join(QLatin1Char('\n')), kEsitlemeBasligi);
+    if (!sonuc.eklenenler.isEmpty() || !sonuc.reddedilenler.isEmpty() || !sonuc.eksikler.isEmpty()) {
+        QString ayrinti;
+        const QString metin = kesintiaktarimi::kutuMetni(esitlemeMetni(sonuc), &ayrinti);
+        Messages::information(pencere, metin, kEsitlemeBasligi, ayrinti);
+    }
     return true;
 }

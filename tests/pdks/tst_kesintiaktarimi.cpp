@@ -172,6 +172,23 @@ private Q_SLOTS:
                               "Yerine yenisi yazılan ya da silinen eski avans: 3"}));
     }
 
+    // A box with hundreds of persons would push its buttons off the screen: a long
+    // account shows its summary, the persons in the box's details.
+    void longAccountInTheBoxDetails()
+    {
+        QStringList hesap{"Aktarım tarihi: 28.02.2010", "Yazılacak: 30 kişi, toplam 30,00 TL"};
+        for (int i = 0; i < 30; ++i)
+            hesap << QStringLiteral("    %1 Ad Soyad: 1,00").arg(100 + i);
+        QString ayrinti;
+        QCOMPARE(kesintiaktarimi::kutuMetni(hesap, &ayrinti),
+                 QStringLiteral("Aktarım tarihi: 28.02.2010\nYazılacak: 30 kişi, toplam 30,00 TL\n"
+                                "(Kişiler tek tek ayrıntıda.)"));
+        QCOMPARE(ayrinti, hesap.join(QLatin1Char('\n')));
+        hesap = hesap.mid(0, 10);
+        QCOMPARE(kesintiaktarimi::kutuMetni(hesap, &ayrinti), hesap.join(QLatin1Char('\n')));
+        QVERIFY(ayrinti.isEmpty());
+    }
+
     void allCards()
     {
         m_db->clear();
