@@ -183,14 +183,11 @@ AktarimPlani aktarimiHazirla(SqlSession &sorvani, SqlSession &pdks, const Aktari
     return plan;
 }
 
-AktarimSonucu aktarimiYap(SqlSession &pdks, const AktarimPlani &plan)
+namespace {
+
+// The writing of aktarimiYap; `sonuc` holds what is done when a statement throws.
+void avanslariYaz(SqlSession &pdks, const AktarimPlani &plan, AktarimSonucu &sonuc)
 {
-    AktarimSonucu sonuc;
-    sonuc.plan = plan;
-    sonuc.yapildi = plan.yapildi;
-    sonuc.tarih = plan.tarih;
-    sonuc.bordroAlani = plan.bordroAlani;
-    sonuc.hesaplanan = plan.hesaplanan;
     QList<qint64> pdksIdleri;
     QHash<qint64, const AktarimKalemi *> pdkstekiKisi;
     for (const AktarimKalemi &k : plan.kisiler) {
@@ -201,7 +198,7 @@ AktarimSonucu aktarimiYap(SqlSession &pdks, const AktarimPlani &plan)
             pdkstekiKisi.insert(id, &k);
     }
     if (!plan.yapildi || pdksIdleri.isEmpty())
-        return sonuc;
+        return;
 
     const QString tarih = sql::quote(TarihMetni(plan.tarih));
     const QString bordro = sql::quote(plan.bordroAlani);
@@ -241,41 +238,53 @@ AktarimSonucu aktarimiYap(SqlSession &pdks, const AktarimPlani &plan)
                 // A lost connection has rolled it back already.
             }
             sonuc.yazilan.clear();
-            throw AktarimYarida(e, sonuc);
+            throw;
         }
-        return sonuc;
+        return;
     }
 
     // No transaction: per person the new advance first, the old ones after. An old
     // advance of the same amount stands for the new one. What is done stays done when
     // a statement fails, and is told.
-    try {
-        for (const AktarimKalemi &k : plan.kisiler) {
-            for (int n = 0; n < k.pdksIdleri.size(); ++n) {
-                const qint64 id = k.pdksIdleri.at(n);
-                const QString kisiKosulu = QStringLiteral("personel_id=%1 and %2").arg(sql::quote(id), kosul);
-                if (n > 0 || k.durum != AktarimKalemi::Yazilacak) {
-                    pdks.execAffected(QStringLiteral("delete from personel_avans where %1").arg(kisiKosulu));
-                    continue;
-                }
-                int ayni = 0;
-                for (const QVariant &v : eskiler.value(id))
-                    ayni += ayniTutar(v, k.ucret) ? 1 : 0;
-                if (ayni == 0)
-                    ekle(id, k);
-                else
-                    sonuc.yazilan << Avans{k.kartno, id, k.ucret, k.adSoyad};
-                pdks.execAffected(
-                    QStringLiteral(
-                        "delete from personel_avans where %1 and (ucret is null or abs(ucret - %2) >= 0.005)")
-                        .arg(kisiKosulu, sql::quote(k.ucret)));
-                if (ayni > 1)
-                    pdks.execAffected(
-                        QStringLiteral("delete from personel_avans where %1 limit %2")
-                            .arg(kisiKosulu + QStringLiteral(" and abs(ucret - %1) < 0.005").arg(sql::quote(k.ucret)))
-                            .arg(ayni - 1));
+    for (const AktarimKalemi &k : plan.kisiler) {
+        for (int n = 0; n < k.pdksIdleri.size(); ++n) {
+            const qint64 id = k.pdksIdleri.at(n);
+            const QString kisiKosulu = QStringLiteral("personel_id=%1 and %2").arg(sql::quote(id), kosul);
+            if (n > 0 || k.durum != AktarimKalemi::Yazilacak) {
+                pdks.execAffected(QStringLiteral("delete from personel_avans where %1").arg(kisiKosulu));
+                continue;
             }
+            int ayni = 0;
+            for (const QVariant &v : eskiler.value(id))
+                ayni += ayniTutar(v, k.ucret) ? 1 : 0;
+            if (ayni == 0)
+                ekle(id, k);
+            else
+                sonuc.yazilan << Avans{k.kartno, id, k.ucret, k.adSoyad};
+            pdks.execAffected(
+                QStringLiteral("delete from personel_avans where %1 and (ucret is null or abs(ucret - %2) >= 0.005)")
+                    .arg(kisiKosulu, sql::quote(k.ucret)));
+            if (ayni > 1)
+                pdks.execAffected(
+                    QStringLiteral("delete from personel_avans where %1 limit %2")
+                        .arg(kisiKosulu + QStringLiteral(" and abs(ucret - %1) < 0.005").arg(sql::quote(k.ucret)))
+                        .arg(ayni - 1));
         }
+    }
+}
+
+} // namespace
+
+AktarimSonucu aktarimiYap(SqlSession &pdks, const AktarimPlani &plan)
+{
+    AktarimSonucu sonuc;
+    sonuc.plan = plan;
+    sonuc.yapildi = plan.yapildi;
+    sonuc.tarih = plan.tarih;
+    sonuc.bordroAlani = plan.bordroAlani;
+    sonuc.hesaplanan = plan.hesaplanan;
+    try {
+        avanslariYaz(pdks, plan, sonuc);
     } catch (const DbError &e) {
         throw AktarimYarida(e, sonuc);
     }
@@ -377,10 +386,15 @@ QStringList yaridaMetni(const AktarimYarida &hata)
     const AktarimSonucu &s = hata.sonuc();
     QStringList out{QStringLiteral("PDKS aktarımı yarıda kaldı: %1").arg(hata.text())};
     out += baslik(s.plan);
-    if (s.tekIslem) {
+    // A statement that got no answer may have taken effect or not; a new run replaces
+    // whatever it left, so it is the way out either way.
+    if (hata.isLostOrTimedOut())
+        out << QStringLiteral("PDKS bağlantısı yanıt vermedi: son işlemin yapılıp yapılmadığı bilinmiyor. Aktarımı "
+                              "yeniden başlatın; yazılmış olanları ikinci kez yazmaz.");
+    else if (s.tekIslem)
         out << QStringLiteral("PDKS'de hiçbir avans değişmedi; aktarımı yeniden başlatabilirsiniz.");
+    if (s.tekIslem)
         return out;
-    }
     out << QStringLiteral("PDKS'ye yazılmış olanlar: %1 kişi. Bunları elle girmeyin; aktarımı yeniden başlatmak "
                           "onları ikinci kez yazmaz.")
                .arg(s.yazilan.size());

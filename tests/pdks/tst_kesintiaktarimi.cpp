@@ -330,6 +330,24 @@ private Q_SLOTS:
                 .toString();
         };
         QCOMPARE(avanslar(), QStringLiteral("501|2010-02-28|7.77|199"));
+
+        // Frozen between the question and the posting: nobody can tell whether the last
+        // statement took effect, and the account does not claim it.
+        const AktarimPlani plan = aktarimiHazirla(m_db->session(), pdks.session(), istek());
+        QVERIFY(::kill(pid_t(sunucu.pid()), SIGSTOP) == 0);
+        QStringList hesap;
+        try {
+            aktarimiYap(pdks.session(), plan);
+            QFAIL("no error");
+        } catch (const AktarimYarida &h) {
+            hesap = kesintiaktarimi::yaridaMetni(h);
+        }
+        ::kill(pid_t(sunucu.pid()), SIGCONT);
+        QVERIFY2(hesap.value(3).startsWith(QStringLiteral("PDKS bağlantısı yanıt vermedi")),
+                 qPrintable(hesap.join('|')));
+        QVERIFY(!hesap.join(QLatin1Char('\n')).contains(QStringLiteral("hiçbir avans değişmedi")));
+
+        QVERIFY(pdks.baglan(p));
         kesintileriAktar(m_db->session(), pdks.session(), istek());
         QCOMPARE(avanslar(), QStringLiteral("501|2010-02-28|10.00|199"));
     }
