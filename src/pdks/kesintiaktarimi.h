@@ -111,9 +111,10 @@ struct AktarimSonucu
     AktarimPlani plan;
 };
 
-// Payroll refused a statement while the advances were written. Without transactions
+// A payroll statement failed while the advances were written. Without transactions
 // (MyISAM) the persons in `sonuc.yazilan` have their new advance in payroll already;
-// with a transaction nothing of the run stayed there.
+// with a transaction nothing of the run stayed there. When the server gave no answer
+// (isLostOrTimedOut) the last statement may have taken effect or not.
 class AktarimYarida : public DbError
 {
 public:
