@@ -21,27 +21,27 @@ int transfer(const Period &period, const Ayarlar &ayarlar, SqlSession &sorvani, 
     istek.bordroAlani = ayarlar.bordroAlani;
     istek.aktarilacakGun = ayarlar.aktarilacakGun;
     istek.hesap = DeductionSettings{ayarlar.engine.ekCikisSaat, ayarlar.kotaAsimi != 0};
-    AktarimSonucu sonuc;
+    // The same account as the window's, without the question: it runs unattended.
     try {
         istek.idlistesi = period.listed ? sql::valueList(period.ids) : kesintiaktarimi::tumKartlar(sorvani).idlistesi;
-        sonuc = kesintileriAktar(sorvani, pdks.session(), istek);
+        const AktarimPlani plan = aktarimiHazirla(sorvani, pdks.session(), istek);
+        if (!plan.yapildi)
+            return 0;
+        for (const QString &line : kesintiaktarimi::planMetni(plan))
+            out() << line << '\n';
+        out() << '\n';
+        for (const QString &line : kesintiaktarimi::sonucMetni(aktarimiYap(pdks.session(), plan)))
+            out() << line << '\n';
     } catch (const PdksUyarisi &u) {
         return fail(u.metin());
+    } catch (const AktarimYarida &h) {
+        out().flush();
+        return fail(kesintiaktarimi::yaridaMetni(h).join(QLatin1Char('\n')));
     } catch (const DbError &e) {
         return fail(e.text());
     } catch (const DeductionsBusy &) {
         return fail(DeductionsBusy::text());
     }
-
-    out() << "posting date " << sonuc.tarih.toString(Qt::ISODate) << ", payroll field " << sonuc.bordroAlani
-          << (sonuc.tekIslem ? ", in one transaction" : "") << '\n';
-    out() << "persons computed: " << sonuc.hesaplanan << '\n';
-    for (const Avans &a : std::as_const(sonuc.silinen))
-        out() << "deleted\t" << a.kartno << '\t' << a.ucret << '\n';
-    for (const Avans &a : std::as_const(sonuc.yazilan))
-        out() << "written\t" << a.kartno << '\t' << a.ucret << '\n';
-    for (const QString &kartno : std::as_const(sonuc.pdksteOlmayanlar))
-        out() << "no PDKS card\t" << kartno << '\n';
     return 0;
 }
 
@@ -49,9 +49,8 @@ int sync(SqlSession &sorvani, PdksBaglantisi &pdks)
 {
     EsitlemeSonucu sonuc;
     auto report = [&] {
-        for (const PdksKarti &k : std::as_const(sonuc.eklenenler))
-            out() << "added\t" << k.kartno << '\t' << k.adi << '\t' << k.soyadi << '\n';
-        out() << "cards added: " << sonuc.eklenenler.size() << " of " << sonuc.pdksKartSayisi << " PDKS cards\n";
+        for (const QString &line : esitlemeMetni(sonuc))
+            out() << line << '\n';
         out().flush();
     };
     try {

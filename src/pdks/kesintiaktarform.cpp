@@ -111,8 +111,7 @@ bool Tkesintiaktarform::BitBtn3Click()
     bool bitti = false;
     const bool hatasiz = Command::run(this, [this, &bitti] {
         try {
-            ayrintilirapor();
-            bitti = true;
+            bitti = ayrintilirapor();
         } catch (const PdksUyarisi &u) {
             Messages::warning(this, u.metin());
         }
@@ -120,7 +119,7 @@ bool Tkesintiaktarform::BitBtn3Click()
     return hatasiz && bitti;
 }
 
-void Tkesintiaktarform::ayrintilirapor()
+bool Tkesintiaktarform::ayrintilirapor()
 {
     if (m_tumpersonel->isChecked()) {
         const SecimSonucu tumu = kesintiaktarimi::tumKartlar(m_datalar.isci());
@@ -138,20 +137,25 @@ void Tkesintiaktarform::ayrintilirapor()
     istek.aktarilacakGun = a.aktarilacakGun;
     istek.hesap = DeductionSettings{a.engine.ekCikisSaat, a.kotaAsimi != 0};
 
-    // However the run ends, the window is usable again and the progress window gone.
-    auto son = [this] {
+    // However the computation ends, the window is usable again and the progress window
+    // gone; the connection stays while the clerk reads what will be posted.
+    auto hesapBitti = [this] {
         setEnabled(true);
         if (m_hesapform)
             m_hesapform->bitir();
-        m_pdks.kes();
         for (DataSet *d : {m_datalar.hesapsonuctable(), m_datalar.personeltable()}) {
             if (d)
                 Command::run(this, [d] { d->refresh(); });
         }
     };
-    AktarimSonucu sonuc;
+    struct Kes
+    {
+        PdksBaglantisi &pdks;
+        ~Kes() { pdks.kes(); }
+    } kes{m_pdks};
+    AktarimPlani plan;
     try {
-        sonuc = kesintileriAktar(m_datalar.isci(), m_pdks.session(), istek, [this](int yapilan, int toplam) {
+        plan = aktarimiHazirla(m_datalar.isci(), m_pdks.session(), istek, [this](int yapilan, int toplam) {
             if (yapilan == 0) {
                 setEnabled(false);
                 if (m_hesapform)
@@ -161,12 +165,26 @@ void Tkesintiaktarform::ayrintilirapor()
             }
         });
     } catch (...) {
-        son();
+        hesapBitti();
         throw;
     }
-    son();
-    if (!sonuc.yapildi)
-        return;
-    Messages::information(this, kesintiaktarimi::kAktarildi, kAktarimBasligi);
+    hesapBitti();
+    if (!plan.yapildi)
+        return false;
+    QString ayrinti;
+    const QString soru = kesintiaktarimi::kutuMetni(kesintiaktarimi::planMetni(plan), &ayrinti);
+    if (!Messages::question(this, soru + QStringLiteral("\n\n") + kesintiaktarimi::kSoru, kAktarimBasligi, ayrinti))
+        return false;
+    AktarimSonucu sonuc;
+    try {
+        sonuc = aktarimiYap(m_pdks.session(), plan);
+    } catch (const AktarimYarida &hata) {
+        const QString metin = kesintiaktarimi::kutuMetni(kesintiaktarimi::yaridaMetni(hata), &ayrinti);
+        Messages::error(this, metin, ayrinti);
+        return false;
+    }
+    const QString metin = kesintiaktarimi::kutuMetni(kesintiaktarimi::sonucMetni(sonuc), &ayrinti);
+    Messages::information(this, metin, kAktarimBasligi, ayrinti);
     accept();
+    return true;
 }

@@ -26,7 +26,9 @@ public:
     void setSecim(const QString &idlistesi, const QString &kartlistesi);
 
     void personelsecClick();
-    // "Aktarımı Başlat". False when a check stopped it or it failed.
+    // "Aktarımı Başlat": computes, shows what will be posted and asks, posts, and tells
+    // what was posted and what not. False when a check stopped it, the clerk declined
+    // or it failed.
     bool BitBtn3Click();
 
     QPushButton *personelsec() const { return m_personelsec; }
@@ -36,7 +38,8 @@ public:
     QPushButton *BitBtn3() const { return m_baslat; }
 
 private:
-    void ayrintilirapor();
+    // False when the end date lies before the start or the clerk declined.
+    bool ayrintilirapor();
     void secimiGoster();
 
     Tdatalar &m_datalar;

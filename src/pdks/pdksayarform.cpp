@@ -21,6 +21,7 @@
 
 namespace {
 const QString kEsitleniyor = QStringLiteral("Personeller PDKS ile eşitleniyor...");
+const QString kEsitlemeBasligi = QStringLiteral("PDKS Eşitle");
 } // namespace
 
 Tpdksayarform::Tpdksayarform(Tdatalar &datalar, IniFile &ini, Thesapform *hesapform, QWidget *parent)
@@ -209,5 +210,12 @@ bool Tpdksayarform::personelesitle(QWidget *pencere)
         throw;
     }
     son();
+    // Cards added without group or wage, and those refused, are told: nothing comes in
+    // silently.
+    if (!sonuc.eklenenler.isEmpty() || !sonuc.reddedilenler.isEmpty() || !sonuc.eksikler.isEmpty()) {
+        QString ayrinti;
+        const QString metin = kesintiaktarimi::kutuMetni(esitlemeMetni(sonuc), &ayrinti);
+        Messages::information(pencere, metin, kEsitlemeBasligi, ayrinti);
+    }
     return true;
 }

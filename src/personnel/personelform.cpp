@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "command.h"
 #include "datalar.h"
+#include "eksikkart.h"
 #include "grid.h"
 #include "gridsutunlari.h"
 #include "grupgecmisi.h"
@@ -191,6 +192,12 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     form->addRow(QStringLiteral("Bölüm"),
                  arti(m_bolum, QStringLiteral("Bölüm Kodları"), QStringLiteral("kodlar_bolum")));
     form->addRow(QStringLiteral("Saatlik Ücreti"), m_ucret);
+    m_eksik = new QLabel(bilgiler);
+    m_eksik->setWordWrap(true);
+    m_eksik->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold"));
+    form->addRow(m_eksik);
+    connect(m_grup, &QComboBox::activated, this, &Tpersonelform::eksigiGoster);
+    connect(m_ucret, &QLineEdit::textEdited, this, &Tpersonelform::eksigiGoster);
     m_pdks = new QPushButton(QStringLiteral("PDKS Eşitle"), bilgiler);
     m_pdks->setEnabled(false);
     Command::connect(m_pdks, this, [this] {
@@ -348,6 +355,18 @@ void Tpersonelform::kartiGoster()
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_kartno, m_adi, m_soyadi, m_grup, m_sirket, m_departman, m_bolum, m_ucret})
         w->setEnabled(var);
+    eksigiGoster();
+}
+
+void Tpersonelform::eksigiGoster()
+{
+    const QVariant grup = m_kartlar->currentValue(QStringLiteral("hesap_kod"));
+    const bool grupVar = !grup.isNull() && m_grup->findData(grup.toLongLong()) > 0;
+    const QString uyari = m_kartlar->currentRow() < 0
+                              ? QString()
+                              : EksikKart::uyari(grupVar, m_kartlar->currentValue(QStringLiteral("saatucreti_1")));
+    m_eksik->setText(uyari);
+    m_eksik->setVisible(!uyari.isEmpty());
 }
 
 void Tpersonelform::secimiGoster()

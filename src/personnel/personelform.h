@@ -6,6 +6,7 @@
 
 class DataSet;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -44,6 +45,7 @@ public:
     QTabWidget *sekmeler() const { return m_sekmeler; }
     QComboBox *grubu() const { return m_grup; }
     QPushButton *pdksEsitle() const { return m_pdks; }
+    QLabel *eksikKart() const { return m_eksik; }
     SatirFiltresi *filtre() const { return m_filtre; }
 
 protected:
@@ -54,6 +56,7 @@ private:
     bool listede() const; // the current card is one the list shows
     void gosterilenKarta();
     void kartiGoster();
+    void eksigiGoster();
     void secimiGoster();
     void kodAc(const QString &baslik, const QString &tablo);
     void kodlariDoldur();
@@ -75,6 +78,7 @@ private:
     QComboBox *m_bolum;
     QLineEdit *m_ucret;
     QPushButton *m_pdks;
+    QLabel *m_eksik;
     QTableView *m_girisCikis;
     RecordNavigator *m_girisCikisNavigator;
     bool m_gosteriliyor = false;

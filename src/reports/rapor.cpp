@@ -30,7 +30,9 @@ const QLocale &turkce()
 enum class Gosterim {
     Metin,
     Tarih,
-    Saat, // a time of day as hours and minutes
+    Saat,   // a time of day as hours and minutes
+    Sure,   // a duration (a TIME) as hours and minutes, hours beyond 24
+    Dakika, // a duration in whole minutes as hours and minutes, the hours unpadded
     Tamsayi,
     Tutar, // ",0.00;-,0.00"
 };
@@ -55,8 +57,8 @@ const Sutun v_saat{"v_saat", "Giriş Saati", Gosterim::Saat, false, 80};
 const Sutun v_CikisSaat{"v_CikisSaat", "Çıkış Saati", Gosterim::Saat, false, 80};
 const Sutun v_miktar{"v_miktar", "Miktar", Gosterim::Tamsayi, false, 80};
 const Sutun v_Kalan{"v_Kalan", "Limit Aşım Miktarı", Gosterim::Tamsayi, false, 120};
-const Sutun v_Sure{"v_Sure", "Süre Aşımı", Gosterim::Saat, true, 90};
-const Sutun v_Sure2{"v_Sure2", "Süre Aşımı", Gosterim::Metin, true, 90};
+const Sutun v_Sure{"v_Sure", "Süre Aşımı", Gosterim::Sure, true, 90};
+const Sutun v_Sure2{"v_Sure2", "Süre Aşımı", Gosterim::Dakika, true, 90};
 const Sutun v_Kesinti{"v_Kesinti", "Kesinti", Gosterim::Tutar, true, 90};
 
 // A group footer item: the sum of a column under that column.
@@ -90,7 +92,7 @@ Tanim tanim(RaporTuru tur)
                 2,
                 {{6, Toplam::Tutar, "Toplam: "}, {5, Toplam::Sure, "Toplam: "}}};
     case RaporTuru::Genel:
-        // Its footer item has no group to stand under.
+        // Its sums stand in the footer row: it has no group to stand under.
         return {{v_kartno, v_adi, v_Sure2, v_Kesinti}, 0, {}};
     case RaporTuru::GirisSayilari:
         return {{v_tarih, v_kartno, v_adi, v_miktar, v_Kalan},
@@ -105,6 +107,30 @@ Tanim tanim(RaporTuru tur)
 QString tutarMetni(double deger)
 {
     return turkce().toString(deger, 'f', 2);
+}
+
+// Amounts are money: a spreadsheet gets them to the kuruş, as they are shown, so that
+// its sums agree with the report's.
+double kurusa(double deger)
+{
+    return std::round(deger * 100.0) / 100.0;
+}
+
+QString sadeTutar(double deger)
+{
+    QLocale l = turkce();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(deger, 'f', 2);
+}
+
+// A duration for a spreadsheet: a fraction of a day shown as "[h]:mm", so that 37:39
+// stays 37:39 and sums add up.
+const QString kSureBicimi = QStringLiteral("[h]:mm");
+
+QString dakikaMetni(qint64 dakika)
+{
+    const qint64 a = std::abs(dakika);
+    return QStringLiteral("%1%2:%3").arg(dakika < 0 ? "-" : "").arg(a / 60).arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
 // A number format's text part, quoted for the spreadsheet.
@@ -127,17 +153,24 @@ RaporHucresi hucre(const QVariant &v, Gosterim g)
             return {};
         return {d.toString(QStringLiteral("dd.MM.yyyy")), d, QStringLiteral("dd.mm.yyyy")};
     }
-    case Gosterim::Saat: {
+    case Gosterim::Saat:
+    case Gosterim::Sure: {
         // The server sends TIME as text; a spreadsheet takes it as a fraction of a day.
         const int sn = saniye(v);
         const int a = std::abs(sn);
         return {QString::asprintf("%s%2.2d:%2.2d", sn < 0 ? "-" : "", a / 3600, a / 60 % 60), sn / 86400.0,
-                QStringLiteral("hh:mm")};
+                g == Gosterim::Saat ? QStringLiteral("hh:mm") : kSureBicimi};
+    }
+    case Gosterim::Dakika: {
+        const qint64 dakika = std::llround(v.toDouble());
+        return {dakikaMetni(dakika), dakika / 1440.0, kSureBicimi};
     }
     case Gosterim::Tamsayi:
         return {QString::number(v.toLongLong()), v.toLongLong(), QStringLiteral("0")};
-    case Gosterim::Tutar:
-        return {tutarMetni(v.toDouble()), v.toDouble(), QStringLiteral("#,##0.00")};
+    case Gosterim::Tutar: {
+        const double tutar = kurusa(v.toDouble());
+        return {tutarMetni(tutar), tutar, QStringLiteral("#,##0.00"), sadeTutar(tutar)};
+    }
     }
     return {};
 }
@@ -150,17 +183,17 @@ RaporHucresi toplamHucresi(const AltlikOgesi &oge, double toplam)
     const QString bicim = bicimOnEki(onEk);
     switch (oge.toplam) {
     case Toplam::Tutar: {
-        QLocale l = turkce();
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return {onEk + l.toString(toplam, 'f', 2), toplam, bicim + QStringLiteral("0.00")};
+        const double tutar = kurusa(toplam);
+        return {onEk + sadeTutar(tutar), tutar, bicim + QStringLiteral("0.00"), sadeTutar(tutar)};
     }
     case Toplam::Tamsayi:
         // Zero is shown as 0, not as nothing.
         return {onEk + QString::number(qint64(std::llround(toplam))), qint64(std::llround(toplam)),
-                bicim + QStringLiteral("0")};
+                bicim + QStringLiteral("0"), QString::number(qint64(std::llround(toplam)))};
     case Toplam::Sure:
         // A sum of times of day: whole minutes, rounded, as hours and minutes.
-        return {onEk + SaatDakika(toplam), toplam, bicim + QStringLiteral("[hh]:mm")};
+        return {onEk + SaatDakika(toplam), std::llround(toplam * 1440.0) / 1440.0, bicim + QStringLiteral("[hh]:mm"),
+                SaatDakika(toplam)};
     }
     return {};
 }
@@ -212,7 +245,7 @@ void gruplara(RaporTablosu &t, const Tanim &tn, const QVector<QVector<RaporHucre
 
 // The footer row under the grid: "Toplam:" under the column shown left of the first
 // sum, then the sums (or, with no column to sum, the number of rows).
-void altlikSatiri(RaporTablosu &t, int solundaki, const QVector<int> &toplanacak, bool sayi)
+void altlikSatiri(RaporTablosu &t, const Tanim &tn, int solundaki, const QVector<int> &toplanacak, bool sayi)
 {
     RaporSatiri altlik;
     altlik.tur = RaporSatiri::Altlik;
@@ -220,14 +253,24 @@ void altlikSatiri(RaporTablosu &t, int solundaki, const QVector<int> &toplanacak
     altlik.hucreler[solundaki] = {QStringLiteral("Toplam:"), QStringLiteral("Toplam:"), {}};
     const int satirSayisi = t.veriSatiriSayisi();
     for (int c : toplanacak) {
-        qint64 toplam = 0;
+        double toplam = 0;
         for (const RaporSatiri &s : std::as_const(t.satirlar)) {
             if (s.tur == RaporSatiri::Veri)
-                toplam += s.hucreler[c].deger.toLongLong();
+                toplam += s.hucreler[c].deger.toDouble();
         }
-        if (sayi)
-            toplam = satirSayisi;
-        altlik.hucreler[c] = {QString::number(toplam), toplam, QStringLiteral("0")};
+        RaporHucresi &h = altlik.hucreler[c];
+        if (sayi) {
+            h = {QString::number(satirSayisi), satirSayisi, QStringLiteral("0")};
+        } else if (tn.sutunlar[c].gosterim == Gosterim::Tutar) {
+            const double tutar = kurusa(toplam);
+            h = {tutarMetni(tutar), tutar, QStringLiteral("#,##0.00"), sadeTutar(tutar)};
+        } else if (tn.sutunlar[c].gosterim == Gosterim::Dakika) {
+            const qint64 dakika = std::llround(toplam * 1440.0);
+            h = {dakikaMetni(dakika), dakika / 1440.0, kSureBicimi};
+        } else {
+            const qint64 tamsayi = std::llround(toplam);
+            h = {QString::number(tamsayi), tamsayi, QStringLiteral("0")};
+        }
     }
     t.satirlar << altlik;
 }
@@ -259,11 +302,11 @@ SqlRows okuSonuclar(SqlSession &session, const DeductionRunLock &kilit, const De
             "select CONCAT(p.adi,\" \",p.soyadi) as AdiSoyadi, p.kartno, h.Tarih, h.Giris_Saat, h.Cikis_Saat, "
             "h.SureAsimi, h.kesinti from hesapsonuc as h join personel_kartlari as p on p.id=h.personel_id "
             "order by AdiSoyadi, p.kartno, h.id"));
-    // The hours are the whole hours of the sum (not rounded up), the minutes two digits.
+    // The counted minutes, shown as whole hours of the sum and two-digit minutes.
     return session.select(QStringLiteral(
-        "select p.kartno, CONCAT(p.adi,\" \",p.soyadi) as AdiSoyadi, concat(sum(h.girishesap) div 60, \":\", "
-        "lpad(sum(h.girishesap) mod 60, 2, \"0\")) as SureAsimi2, Sum(h.kesinti) as Kesinti from hesapsonuc as h "
-        "join personel_kartlari as p on p.id=h.personel_id group by p.kartno order by p.kartno"));
+        "select p.kartno, CONCAT(p.adi,\" \",p.soyadi) as AdiSoyadi, sum(h.girishesap) as SureAsimi2, "
+        "Sum(h.kesinti) as Kesinti from hesapsonuc as h join personel_kartlari as p on p.id=h.personel_id group by "
+        "p.kartno order by p.kartno"));
 }
 
 SqlRows okuGirisSayilari(SqlSession &session, const RaporIstegi &istek)
@@ -372,10 +415,12 @@ RaporTablosu hazirla(SqlSession &session, const DeductionSettings &ayarlar, cons
         veri << satir;
     }
     gruplara(t, tn, veri);
-    if (istek.tur == RaporTuru::GirisSayilari)
-        altlikSatiri(t, 2, {3, 4}, false);
+    if (istek.tur == RaporTuru::Genel)
+        altlikSatiri(t, tn, 1, {2, 3}, false);
+    else if (istek.tur == RaporTuru::GirisSayilari)
+        altlikSatiri(t, tn, 2, {3, 4}, false);
     else if (istek.tur == RaporTuru::PersonelListesi)
-        altlikSatiri(t, 3, {4}, true);
+        altlikSatiri(t, tn, 3, {4}, true);
     return t;
 }
 

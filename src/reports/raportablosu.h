@@ -22,6 +22,11 @@ struct RaporHucresi
     QString metin;
     QVariant deger;
     QString sayiBicimi; // the spreadsheet's number format, e.g. "dd.mm.yyyy", "#,##0.00"
+    // What a .csv file gets where it differs from `metin`: a sum without its footer's
+    // label, an amount without thousands separators.
+    QString sade{};
+
+    QString csvMetni() const { return sade.isEmpty() ? metin : sade; }
 };
 
 struct RaporSutunu

@@ -167,15 +167,19 @@ void pdfYaz(const RaporTablosu &t, const QString &dosyaAdi)
         yazilamadi(dosyaAdi, QStringLiteral("sayfa çizilemedi"));
 }
 
+// Fields are separated by ";" as Turkish spreadsheets expect where the decimal mark is
+// a comma.
 QString csvAlani(const QString &metin)
 {
-    if (!metin.contains(QLatin1Char(',')) && !metin.contains(QLatin1Char('"')) && !metin.contains(QLatin1Char('\n'))
+    if (!metin.contains(QLatin1Char(';')) && !metin.contains(QLatin1Char('"')) && !metin.contains(QLatin1Char('\n'))
         && !metin.contains(QLatin1Char('\r')))
         return metin;
     QString s = metin;
     return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The rows read, the grouping columns first, then the sums: a group's under it with
+// the group's values and "Toplam" before them, the footer row last.
 void csvYaz(const RaporTablosu &t, const QString &dosyaAdi)
 {
     QSaveFile dosya(dosyaAdi);
@@ -184,17 +188,33 @@ void csvYaz(const RaporTablosu &t, const QString &dosyaAdi)
     // The mark lets a spreadsheet read the Turkish letters as UTF-8.
     dosya.write("\xEF\xBB\xBF");
     QTextStream out(&dosya);
+    auto satir = [&out](const QStringList &alanlar) {
+        QStringList s;
+        for (const QString &a : alanlar)
+            s << csvAlani(a);
+        out << s.join(QLatin1Char(';')) << "\r\n";
+    };
     QStringList alanlar;
     for (const RaporSutunu &s : t.sutunlar)
-        alanlar << csvAlani(s.baslik);
-    out << alanlar.join(QLatin1Char(',')) << "\r\n";
+        alanlar << s.baslik;
+    satir(alanlar);
+    QStringList gruplar; // the grouping values of the last row read
     for (const RaporSatiri &s : t.satirlar) {
-        if (s.tur != RaporSatiri::Veri)
+        if (s.tur == RaporSatiri::Grup)
             continue;
         alanlar.clear();
         for (const RaporHucresi &h : s.hucreler)
-            alanlar << csvAlani(h.metin);
-        out << alanlar.join(QLatin1Char(',')) << "\r\n";
+            alanlar << h.csvMetni();
+        if (s.tur == RaporSatiri::Veri) {
+            gruplar = alanlar.mid(0, t.grupSutunlari);
+        } else if (s.tur == RaporSatiri::GrupAltligi) {
+            // Under a group of depth d: the values of its d grouping columns.
+            for (int c = 0; c < t.grupSutunlari; ++c)
+                alanlar[c] = c < s.duzey ? gruplar.value(c) : QString();
+            if (t.grupSutunlari < alanlar.size() && alanlar[t.grupSutunlari].isEmpty())
+                alanlar[t.grupSutunlari] = QStringLiteral("Toplam");
+        }
+        satir(alanlar);
     }
     out.flush();
     if (!dosya.commit())

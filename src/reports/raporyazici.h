@@ -15,7 +15,7 @@ enum class Tur {
     Xlsx, // a workbook: the title on the first row, groups expanded with their outline,
           // typed cells in the grid's formats, the group footers and the footer row
     Pdf,  // the printout
-    Csv,  // the rows read, the grouping columns first, as the grid shows the cells
+    Csv,  // the rows read, the grouping columns first, separated by ";", then the sums
     Html, // the printout as a web page
 };
 

@@ -22,9 +22,10 @@ QStringList &shown()
 }
 
 QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton fallback)
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton fallback,
+                                const QString &details = {})
 {
-    shown().append(text);
+    shown().append(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
     if (!queue().isEmpty())
         return queue().dequeue();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -33,14 +34,16 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
     }
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(fallback);
+    box.setDetailedText(details);
     return QMessageBox::StandardButton(box.exec());
 }
 
 } // namespace
 
-bool question(QWidget *parent, const QString &text, const QString &caption)
+bool question(QWidget *parent, const QString &text, const QString &caption, const QString &details)
 {
-    return ask(parent, QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return ask(parent, QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+               details)
            == QMessageBox::Yes;
 }
 
@@ -49,14 +52,15 @@ void warning(QWidget *parent, const QString &text, const QString &caption)
     ask(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void error(QWidget *parent, const QString &text)
+void error(QWidget *parent, const QString &text, const QString &details)
 {
-    ask(parent, QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(parent, QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok,
+        details);
 }
 
-void information(QWidget *parent, const QString &text, const QString &caption)
+void information(QWidget *parent, const QString &text, const QString &caption, const QString &details)
 {
-    ask(parent, QMessageBox::NoIcon, caption, text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(parent, QMessageBox::NoIcon, caption, text, QMessageBox::Ok, QMessageBox::Ok, details);
 }
 
 void queueAnswer(QMessageBox::StandardButton answer)

@@ -148,6 +148,47 @@ private Q_SLOTS:
         QCOMPARE(m_pdks->avanslar(), kSonra);
     }
 
+    // Before payroll is touched the plan says what will be posted and what not, and
+    // why; after the run the account says what was.
+    void accountBeforeAndAfter()
+    {
+        hazirla(QStringLiteral("MyISAM"));
+        const AktarimPlani plan = aktarimiHazirla(m_db->session(), m_pdks->s(), istek());
+        QCOMPARE(m_pdks->avanslar(), kOnce);
+        QCOMPARE(
+            kesintiaktarimi::planMetni(plan),
+            (QStringList{"Aktarım tarihi: 28.02.2010", "Bordro alanı: 199 Tuvalet Süre Aşımı Kesintisi",
+                         "Yazılacak: 2 kişi, toplam 16,00 TL", "    00101 Ad Soyad: 10,00", "    00104 Ad Soyad: 6,00",
+                         "Yazılmayacak: 2 kişi", "    00102 Ad Soyad: 0,00 (kesintisi yok, varsa eski avansı silinir)",
+                         "    00103 Ad Soyad: 15,00 (PDKS'de bu kart numarası yok)"}));
+        const AktarimSonucu sonuc = aktarimiYap(m_pdks->s(), plan);
+        QCOMPARE(m_pdks->avanslar(), kSonra);
+        QCOMPARE(kesintiaktarimi::sonucMetni(sonuc),
+                 (QStringList{kesintiaktarimi::kAktarildi, "Aktarım tarihi: 28.02.2010",
+                              "Bordro alanı: 199 Tuvalet Süre Aşımı Kesintisi", "Yazılan: 2 kişi, toplam 16,00 TL",
+                              "    00101 Ad Soyad: 10,00", "    00104 Ad Soyad: 6,00", "Yazılmayan: 2 kişi",
+                              "    00102 Ad Soyad: 0,00 (kesintisi yok, eski avansı silindi)",
+                              "    00103 Ad Soyad: 15,00 (PDKS'de bu kart numarası yok)",
+                              "Yerine yenisi yazılan ya da silinen eski avans: 3"}));
+    }
+
+    // A box with hundreds of persons would push its buttons off the screen: a long
+    // account shows its summary, the persons in the box's details.
+    void longAccountInTheBoxDetails()
+    {
+        QStringList hesap{"Aktarım tarihi: 28.02.2010", "Yazılacak: 30 kişi, toplam 30,00 TL"};
+        for (int i = 0; i < 30; ++i)
+            hesap << QStringLiteral("    %1 Ad Soyad: 1,00").arg(100 + i);
+        QString ayrinti;
+        QCOMPARE(kesintiaktarimi::kutuMetni(hesap, &ayrinti),
+                 QStringLiteral("Aktarım tarihi: 28.02.2010\nYazılacak: 30 kişi, toplam 30,00 TL\n"
+                                "(Kişiler tek tek ayrıntıda.)"));
+        QCOMPARE(ayrinti, hesap.join(QLatin1Char('\n')));
+        hesap = hesap.mid(0, 10);
+        QCOMPARE(kesintiaktarimi::kutuMetni(hesap, &ayrinti), hesap.join(QLatin1Char('\n')));
+        QVERIFY(ayrinti.isEmpty());
+    }
+
     void allCards()
     {
         m_db->clear();
@@ -212,10 +253,23 @@ private Q_SLOTS:
                            "if new.personel_id = 504 then signal sqlstate '45000' set message_text = "
                            "'bordro kapalı'; end if"));
         const QStringList once = m_pdks->avanslar();
-        QVERIFY_THROWS_EXCEPTION(DbError, aktar());
+        QStringList hesap;
+        try {
+            aktar();
+            QFAIL("no error");
+        } catch (const AktarimYarida &h) {
+            hesap = kesintiaktarimi::yaridaMetni(h);
+        }
+        QCOMPARE(hesap.first(), QStringLiteral("PDKS aktarımı yarıda kaldı: bordro kapalı"));
         if (engine == QLatin1String("InnoDB")) {
+            QCOMPARE(hesap.mid(3), QStringList{"PDKS'de hiçbir avans değişmedi; aktarımı yeniden başlatabilirsiniz."});
             QCOMPARE(m_pdks->avanslar(), once);
         } else {
+            // The persons already done are named, so that nobody posts them again.
+            QCOMPARE(hesap.mid(3),
+                     (QStringList{"PDKS'ye yazılmış olanlar: 1 kişi. Bunları elle girmeyin; aktarımı "
+                                  "yeniden başlatmak onları ikinci kez yazmaz.",
+                                  "    00101 Ad Soyad: 10,00", "Yazılamayanlar: 1 kişi", "    00104 Ad Soyad: 6,00"}));
             // Without transactions: those before are done, the refused one keeps its old
             // advance; nobody is left with neither.
             QCOMPARE(m_pdks->avanslar(),
@@ -276,6 +330,24 @@ private Q_SLOTS:
                 .toString();
         };
         QCOMPARE(avanslar(), QStringLiteral("501|2010-02-28|7.77|199"));
+
+        // Frozen between the question and the posting: nobody can tell whether the last
+        // statement took effect, and the account does not claim it.
+        const AktarimPlani plan = aktarimiHazirla(m_db->session(), pdks.session(), istek());
+        QVERIFY(::kill(pid_t(sunucu.pid()), SIGSTOP) == 0);
+        QStringList hesap;
+        try {
+            aktarimiYap(pdks.session(), plan);
+            QFAIL("no error");
+        } catch (const AktarimYarida &h) {
+            hesap = kesintiaktarimi::yaridaMetni(h);
+        }
+        ::kill(pid_t(sunucu.pid()), SIGCONT);
+        QVERIFY2(hesap.value(3).startsWith(QStringLiteral("PDKS bağlantısı yanıt vermedi")),
+                 qPrintable(hesap.join('|')));
+        QVERIFY(!hesap.join(QLatin1Char('\n')).contains(QStringLiteral("hiçbir avans değişmedi")));
+
+        QVERIFY(pdks.baglan(p));
         kesintileriAktar(m_db->session(), pdks.session(), istek());
         QCOMPARE(avanslar(), QStringLiteral("501|2010-02-28|10.00|199"));
     }

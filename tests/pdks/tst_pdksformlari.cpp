@@ -118,22 +118,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("answer"); // to the question before posting; empty: none asked
         QTest::addColumn<bool>("done");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<bool>("emptied"); // the start date's box emptied by the user
-        QTest::newRow("written") << "" << false << true << kesintiaktarimi::kAktarildi << false;
-        QTest::newRow("no start date") << "" << false << false << kesintiaktarimi::kTarihYok << true;
+        QTest::addColumn<QString>("shown"); // in the last box
+        QTest::addColumn<bool>("emptied");  // the start date's box emptied by the user
+        QTest::newRow("written") << "" << false << "yes" << true << kesintiaktarimi::kAktarildi << false;
+        QTest::newRow("declined") << "" << false << "no" << false << kesintiaktarimi::kSoru << false;
+        QTest::newRow("no start date") << "" << false << "" << false << kesintiaktarimi::kTarihYok << true;
         QTest::newRow("payroll unreachable") << "database=no_such_payroll\n"
-                                             << false << false << PdksBaglantisi::kBaglantiYok << false;
+                                             << false << "" << false << PdksBaglantisi::kBaglantiYok << false;
         QTest::newRow("field payroll lacks") << "bordroalani=198\n"
-                                             << false << false << kesintiaktarimi::kBordroYok << false;
-        QTest::newRow("payroll refuses the advance") << "" << true << false << "bordro kapalı" << false;
+                                             << false << "" << false << kesintiaktarimi::kBordroYok << false;
+        QTest::newRow("payroll refuses the advance") << "" << true << "yes" << false << "bordro kapalı" << false;
     }
-    // However a transfer ends, the window is usable again and the progress window gone.
+    // What will be posted is shown and asked before payroll is touched; however a
+    // transfer ends, the window is usable again and the progress window gone.
     void transferOutcomes()
     {
         QFETCH(QString, settings);
         QFETCH(bool, refuse);
+        QFETCH(QString, answer);
         QFETCH(bool, done);
         QFETCH(QString, shown);
         QFETCH(bool, emptied);
@@ -148,6 +152,7 @@ private Q_SLOTS:
         m_pdks->s().exec(QStringLiteral("delete from personel_avans"));
         m_pdks->s().exec(QStringLiteral("drop trigger if exists reddet"));
         m_pdks->kart(501, "00101");
+        m_pdks->avans(501, "2010-02-28", "4.00", 199);
         if (refuse)
             m_pdks->s().exec(QStringLiteral("create trigger reddet before insert on personel_avans for each row "
                                             "signal sqlstate '45000' set message_text = 'bordro kapalı'"));
@@ -164,18 +169,27 @@ private Q_SLOTS:
             form.tarihinden()->selectAll();
             QTest::keyClick(form.tarihinden(), Qt::Key_Delete);
         }
+        if (!answer.isEmpty())
+            Messages::queueAnswer(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);
         QCOMPARE(form.BitBtn3Click(), done);
+        QCOMPARE(Messages::queuedAnswers(), 0);
         QCOMPARE(form.idlistesi(), QStringLiteral("(\"1\")"));
         const QStringList kutular = Messages::takeShown();
-        QCOMPARE(kutular.size(), 1);
-        QVERIFY2(kutular.first().contains(shown), qPrintable(kutular.first()));
+        QCOMPARE(kutular.size(), answer == QLatin1String("yes") ? 2 : 1);
+        if (!answer.isEmpty())
+            QCOMPARE(kutular.first(), QStringLiteral("Aktarım tarihi: 28.02.2010\n"
+                                                     "Bordro alanı: 199 Tuvalet Süre Aşımı Kesintisi\n"
+                                                     "Yazılacak: 1 kişi, toplam 10,00 TL\n"
+                                                     "    00101 Ad Soyad: 10,00\n\n")
+                                          + kesintiaktarimi::kSoru);
+        QVERIFY2(kutular.last().contains(shown), qPrintable(kutular.last()));
         QVERIFY(form.isEnabled());
         QVERIFY(!m_hesap->isVisible());
-        if (done || refuse)
+        if (!answer.isEmpty())
             QCOMPARE(m_hesap->windowTitle(), QStringLiteral("Kesintiler Aktarılıyor..."));
         QCOMPARE(form.isVisible(), !done);
         QVERIFY(!ayar.baglanti().bagli());
-        QCOMPARE(m_pdks->avanslar(), done ? QStringList{"501|2010-02-28|10.00|199"} : QStringList{});
+        QCOMPARE(m_pdks->avanslar(), QStringList{done ? "501|2010-02-28|10.00|199" : "501|2010-02-28|4.00|199"});
         m_pdks->s().exec(QStringLiteral("drop trigger if exists reddet"));
     }
 
@@ -196,7 +210,13 @@ private Q_SLOTS:
             QCOMPARE(m_hesap->windowTitle(), QStringLiteral("Personeller PDKS ile eşitleniyor..."));
             QVERIFY(!m_hesap->isVisible());
             QVERIFY(!form.baglanti().bagli());
-            QVERIFY(Messages::takeShown().isEmpty());
+            // The card came without group or wage: said at the end, not left in silence.
+            const QStringList kutular = Messages::takeShown();
+            QCOMPARE(kutular.size(), 1);
+            QVERIFY2(kutular.first().startsWith(QStringLiteral("PDKS'deki 1 karttan 1 kart eklendi.")),
+                     qPrintable(kutular.first()));
+            QVERIFY2(kutular.first().contains(QStringLiteral("00109 Yusuf Korkmaz (grubu yok, saatlik ücreti yok)")),
+                     qPrintable(kutular.first()));
         }
         baslat(QStringLiteral("database=no_such_payroll\n"));
         Tpdksayarform kopuk(*m_datalar, *m_ini, m_hesap.get());

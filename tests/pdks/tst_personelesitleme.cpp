@@ -91,6 +91,51 @@ private Q_SLOTS:
         QCOMPARE(kartlar(), after);
     }
 
+    // A number longer than a card holds is refused by name and the others come in; cut,
+    // it stopped every later run on the card-number key.
+    void refusesTooLongNumber()
+    {
+        m_pdks->s().exec(QStringLiteral("alter table personel_kartlari modify kartno varchar(30)"));
+        m_pdks->kart(1, "100", "A", "B");
+        m_pdks->kart(2, "12345678901234567", "Uzun", "Numara");
+        m_pdks->kart(3, "1234567890123456", "Tam", "Onaltı");
+        m_pdks->kart(4, "102", "C", "D");
+        for (int run = 0; run < 2; ++run) {
+            EsitlemeSonucu sonuc;
+            personelleriEsitle(m_db->session(), m_pdks->s(), sonuc);
+            QCOMPARE(sonuc.reddedilenler.size(), 1);
+            QCOMPARE(sonuc.reddedilenler.first().kartno, QStringLiteral("12345678901234567"));
+            QCOMPARE(sonuc.eklenenler.size(), run == 0 ? 3 : 0);
+            QVERIFY(esitlemeMetni(sonuc).contains(QStringLiteral("    12345678901234567 Uzun Numara")));
+        }
+        QCOMPARE(kartlar(), (QStringList{"100 A B - -", "102 C D - -", "1234567890123456 Tam Onaltı - -"}));
+    }
+
+    // Cards without group or wage are listed at the end of a run, those added before
+    // included, until their group and wage are set.
+    void listsCardsWithoutGroupOrWage()
+    {
+        m_db->session().exec(QStringLiteral("insert into grup (id, aciklama) values (1, 'Üretim')"));
+        DeductionFixture d(m_db->session());
+        d.person(1, "200", "1", "60"); // complete
+        d.person(2, "201", "1", "0");  // no wage
+        d.person(3, "202", "9", "60"); // a group that does not exist
+        m_pdks->kart(1, "100", "Yusuf", "Korkmaz");
+        EsitlemeSonucu sonuc;
+        personelleriEsitle(m_db->session(), m_pdks->s(), sonuc);
+        QStringList eksik;
+        for (const EksikKarti &k : sonuc.eksikler)
+            eksik << k.kartno + QLatin1Char(' ') + k.eksikler;
+        QCOMPARE(eksik, (QStringList{"100 grubu yok, saatlik ücreti yok", "201 saatlik ücreti yok", "202 grubu yok"}));
+
+        m_db->session().exec(QStringLiteral("update personel_kartlari set hesap_kod=1, saatucreti_1=50 where "
+                                            "kartno in ('100', '201', '202')"));
+        EsitlemeSonucu sonra;
+        personelleriEsitle(m_db->session(), m_pdks->s(), sonra);
+        QVERIFY(sonra.eksikler.isEmpty());
+        QCOMPARE(esitlemeMetni(sonra), QStringList{"PDKS'deki 1 karttan 0 kart eklendi."});
+    }
+
     // A payroll card without a number cannot be stored: the run stops there, the cards
     // before it stay added.
     void stopsAtCardWithoutNumber()

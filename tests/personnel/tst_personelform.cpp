@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -313,6 +314,35 @@ private Q_SLOTS:
         f.show();
         QVERIFY(d->personeltable()->hasPendingChanges());
         d->personeltable()->cancel();
+    }
+
+    // A card taken over from payroll has neither group nor wage: the card says so until
+    // they are set.
+    void eksikKartIsaretli()
+    {
+        m_db.session().exec(
+            QStringLiteral("insert into personel_kartlari (id, kartno, adi, soyadi) values (5, '600', 'Yeni', 'Kart')"));
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        DataSet *k = d->personeltable();
+        k->setCurrentRow(0);
+        QVERIFY(!f.eksikKart()->isVisible());
+        for (int r = 0; r < k->rowCount(); ++r) {
+            if (k->index(r, k->fieldIndex(QStringLiteral("kartno"))).data().toString() == QLatin1String("600"))
+                k->setCurrentRow(r);
+        }
+        QVERIFY(f.eksikKart()->isVisible());
+        QVERIFY2(f.eksikKart()->text().contains(QStringLiteral("grubu yok, saatlik ücreti yok")),
+                 qPrintable(f.eksikKart()->text()));
+        // The group chosen with the keyboard: the wage is still missing.
+        f.grubu()->setFocus();
+        QTest::keyClick(f.grubu(), Qt::Key_Down);
+        QCOMPARE(k->currentValue(QStringLiteral("hesap_kod")).toInt(), 1);
+        QVERIFY2(f.eksikKart()->text().startsWith(QStringLiteral("Eksik kart: saatlik ücreti yok.")),
+                 qPrintable(f.eksikKart()->text()));
+        k->cancel();
     }
 
     void elleMudahale_data()

@@ -22,7 +22,8 @@ def cell(c):
     elif isinstance(v, bool):
         kind, text = "bool", str(v)
     elif isinstance(v, (int, float)):
-        kind, text = "number", ("%g" % v)
+        # Every digit stored: an amount that is not rounded shows as such.
+        kind, text = "number", ("%.15g" % v)
     else:
         kind, text = "text", str(v)
     fmt = c.number_format if kind != "text" else ""

@@ -111,7 +111,8 @@ private Q_SLOTS:
         }
         const KomutSonucu book = run(QStringLiteral(READ_XLSX), {xlsx});
         QCOMPARE(book.out.split(QLatin1Char('\n')).first(), QStringLiteral("text:Genel Bazda Kesinti Raporu"));
-        QVERIFY2(book.out.contains(QStringLiteral("text:0000000007\ttext:Ayşe Kaya\ttext:1:22\tnumber:108|#,##0.00")),
+        QVERIFY2(book.out.contains(
+                     QStringLiteral("text:0000000007\ttext:Ayşe Kaya\tduration:01:22|[h]:mm\tnumber:108|#,##0.00")),
                  qPrintable(book.out));
         const KomutSonucu text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.out.contains(QStringLiteral("Genel Bazda Kesinti Raporu")), qPrintable(text.out));

@@ -159,7 +159,7 @@ private Q_SLOTS:
     }
 
     // One row per card with visits in the period: the counted minutes summed as hours
-    // (whole hours, beyond 24) and minutes (always two digits).
+    // (whole hours, beyond 24) and minutes (always two digits); the footer row sums them.
     void generalHoursAndMinutes_data()
     {
         QTest::addColumn<QList<int>>("dakikalar"); // counted minutes of each visit, one visit a day
@@ -190,9 +190,9 @@ private Q_SLOTS:
             toplam += dk;
         const RaporTablosu t = calistir(RaporTuru::Genel, "Tümü", "2026-03-01", "2026-03-31");
         const QLocale tr(QLocale::Turkish);
-        QCOMPARE(
-            raporSatirlari(t),
-            QStringList{QStringLiteral("R 0000000004|Ad Soyad|%1|%2").arg(sure, tr.toString(toplam * 1.0, 'f', 2))});
+        const QString tutar = tr.toString(toplam * 1.0, 'f', 2);
+        QCOMPARE(raporSatirlari(t), (QStringList{QStringLiteral("R 0000000004|Ad Soyad|%1|%2").arg(sure, tutar),
+                                                 QStringLiteral("T |Toplam:|%1|%2").arg(sure, tutar)}));
     }
 
     void entriesAgainstTheLimit_data()

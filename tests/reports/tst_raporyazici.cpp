@@ -18,6 +18,8 @@ private:
     QTemporaryDir m_dir;
     RaporTablosu m_ayrintili;
     RaporTablosu m_girisler;
+    RaporTablosu m_genel;          // one person, 20 days of 115 minutes over at 70 an hour
+    RaporTablosu m_ayrintiliKurus; // the same person's first day
 
     static QString run(const QString &program, const QStringList &args)
     {
@@ -29,6 +31,11 @@ private:
     }
 
     QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    QStringList lines(const char *reader, const QString &name) const
+    {
+        return run(QString::fromLatin1(reader), {name}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -54,6 +61,21 @@ private Q_SLOTS:
         i.tur = RaporTuru::GirisSayilari;
         i.sadeceLimitiAsanlar = false;
         m_girisler = Rapor::hazirla(m_db.session(), {20, false}, i);
+
+        // A wage that gives no whole kuruş a minute, and more than a day of counted time.
+        d.person(9, "0000000009", "1", "70");
+        for (QDate g(2026, 3, 4); g <= QDate(2026, 3, 23); g = g.addDays(1)) {
+            d.plan(1, g.toString(Qt::ISODate), 1);
+            d.visit(9, g.toString(Qt::ISODate), "10:00", "12:00");
+        }
+        i.tur = RaporTuru::Genel;
+        i.secim = QStringLiteral("(\"9\")");
+        i.tarihinden = QDate(2026, 3, 4);
+        i.tarihine = QDate(2026, 3, 23);
+        m_genel = Rapor::hazirla(m_db.session(), {20, false}, i);
+        i.tur = RaporTuru::Ayrintili;
+        i.tarihine = i.tarihinden;
+        m_ayrintiliKurus = Rapor::hazirla(m_db.session(), {20, false}, i);
     }
 
     // Title and period first; groups as bold headings; dates, times and amounts typed
@@ -69,14 +91,17 @@ private Q_SLOTS:
             "text:Tarih\ttext:Giriş Saati\ttext:Çıkış Saati\ttext:Süre Aşımı\ttext:Kesinti",
             "text:Adı Soyadı : Ad Soyad",
             "text:Kart No : 0000000004",
-            "date:2026-03-02|dd.mm.yyyy\ttime:10:00|hh:mm\ttime:10:15|hh:mm\ttime:00:10|hh:mm\tnumber:10|#,##0.00",
+            "date:2026-03-02|dd.mm.yyyy\ttime:10:00|hh:mm\ttime:10:15|hh:mm\tduration:00:10|[h]:mm\tnumber:10|#,##0.00",
             "-\t-\t-\tduration:00:10|\"Toplam: \"[hh]:mm\tnumber:10|\"Toplam: \"0.00",
             "-\t-\t-\tduration:00:10|\"Toplam: \"[hh]:mm\tnumber:10|\"Toplam: \"0.00",
             "text:Adı Soyadı : Çağrı Öz, \"Kısa\"",
             "text:Kart No : 0000000007",
-            "date:2026-03-02|dd.mm.yyyy\ttime:10:00|hh:mm\ttime:10:12|hh:mm\ttime:00:07|hh:mm\tnumber:10.5|#,##0.00",
-            "date:2026-03-03|dd.mm.yyyy\ttime:08:00|hh:mm\ttime:09:10|hh:mm\ttime:01:05|hh:mm\tnumber:97.5|#,##0.00",
-            "date:2026-03-03|dd.mm.yyyy\ttime:11:00|hh:mm\ttime:11:05|hh:mm\ttime:00:05|hh:mm\tnumber:7.5|#,##0.00",
+            "date:2026-03-02|dd.mm.yyyy\ttime:10:00|hh:mm\ttime:10:12|hh:mm\tduration:00:07|[h]:mm\tnumber:10.5|#,##0."
+            "00",
+            "date:2026-03-03|dd.mm.yyyy\ttime:08:00|hh:mm\ttime:09:10|hh:mm\tduration:01:05|[h]:mm\tnumber:97.5|#,##0."
+            "00",
+            "date:2026-03-03|dd.mm.yyyy\ttime:11:00|hh:mm\ttime:11:05|hh:mm\tduration:00:05|[h]:mm\tnumber:7.5|#,##0."
+            "00",
             "-\t-\t-\tduration:01:17|\"Toplam: \"[hh]:mm\tnumber:115.5|\"Toplam: \"0.00",
             "-\t-\t-\tduration:01:17|\"Toplam: \"[hh]:mm\tnumber:115.5|\"Toplam: \"0.00",
         };
@@ -116,21 +141,68 @@ private Q_SLOTS:
         QVERIFY2(info.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(info));
     }
 
-    // The rows read, grouping columns first, quoted where a field holds a comma or a
-    // quote.
-    void csvHoldsTheRowsRead()
+    // Amounts to the kuruş with two decimals shown; counted time as a duration that
+    // passes a day ("[h]:mm"), so that a spreadsheet sums both; the footer row carries
+    // the sums.
+    void workbookAmountsAndDurationsSum()
     {
-        const QString name = file(QStringLiteral("girisler.csv"));
-        RaporYazici::yaz(m_girisler, name);
+        const QString genel = file(QStringLiteral("genel.xlsx"));
+        RaporYazici::yaz(m_genel, genel);
+        QCOMPARE(lines(READ_XLSX, genel).mid(3),
+                 (QStringList{"text:0000000009\ttext:Ad Soyad\tduration:40:00|[h]:mm\tnumber:2683.33|#,##0.00",
+                              "-\ttext:Toplam:\tduration:40:00|[h]:mm\tnumber:2683.33|#,##0.00"}));
+        const QString ayrintili = file(QStringLiteral("kurus.xlsx"));
+        RaporYazici::yaz(m_ayrintiliKurus, ayrintili);
+        QCOMPARE(lines(READ_XLSX, ayrintili).mid(5),
+                 (QStringList{"date:2026-03-04|dd.mm.yyyy\ttime:10:00|hh:mm\ttime:12:00|hh:mm\tduration:01:55|[h]:mm\t"
+                              "number:134.17|#,##0.00",
+                              "-\t-\t-\tduration:01:55|\"Toplam: \"[hh]:mm\tnumber:134.17|\"Toplam: \"0.00",
+                              "-\t-\t-\tduration:01:55|\"Toplam: \"[hh]:mm\tnumber:134.17|\"Toplam: \"0.00"}));
+    }
+
+    // Read by a CSV reader with ";" between fields: the rows read, grouping columns
+    // first, quoted where a field holds a ";" or a quote; each group's sums under it
+    // with the group's values, the footer row last; amounts with the decimal comma.
+    void csvHoldsTheRowsAndSums_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("entries") << "girisler"
+                                 << QStringList{"Tarih\tKart No\tAdı Soyadı\tMiktar\tLimit Aşım Miktarı",
+                                                "02.03.2026\t0000000004\tAd Soyad\t1\t1",
+                                                "02.03.2026\t0000000007\tÇağrı Öz, \"Kısa\"\t1\t1",
+                                                "02.03.2026\tToplam\t\t2\t2",
+                                                "03.03.2026\t0000000007\tÇağrı Öz, \"Kısa\"\t2\t2",
+                                                "03.03.2026\tToplam\t\t2\t2",
+                                                "\t\tToplam:\t4\t4"};
+        QTest::newRow("detailed") << "ayrintili"
+                                  << QStringList{
+                                         "Adı Soyadı\tKart No\tTarih\tGiriş Saati\tÇıkış Saati\tSüre Aşımı\tKesinti",
+                                         "Ad Soyad\t0000000004\t02.03.2026\t10:00\t10:15\t00:10\t10,00",
+                                         "Ad Soyad\t0000000004\tToplam\t\t\t00:10\t10,00",
+                                         "Ad Soyad\t\tToplam\t\t\t00:10\t10,00",
+                                         "Çağrı Öz, \"Kısa\"\t0000000007\t02.03.2026\t10:00\t10:12\t00:07\t10,50",
+                                         "Çağrı Öz, \"Kısa\"\t0000000007\t03.03.2026\t08:00\t09:10\t01:05\t97,50",
+                                         "Çağrı Öz, \"Kısa\"\t0000000007\t03.03.2026\t11:00\t11:05\t00:05\t7,50",
+                                         "Çağrı Öz, \"Kısa\"\t0000000007\tToplam\t\t\t01:17\t115,50",
+                                         "Çağrı Öz, \"Kısa\"\t\tToplam\t\t\t01:17\t115,50"};
+        QTest::newRow("general") << "genel"
+                                 << QStringList{"Kart No\tAdı Soyadı\tSüre Aşımı\tKesinti",
+                                                "0000000009\tAd Soyad\t40:00\t2683,33", "\tToplam:\t40:00\t2683,33"};
+    }
+    void csvHoldsTheRowsAndSums()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        const RaporTablosu &t = kind == QLatin1String("girisler")    ? m_girisler
+                                : kind == QLatin1String("ayrintili") ? m_ayrintili
+                                                                     : m_genel;
+        const QString name = file(kind + QStringLiteral(".csv"));
+        RaporYazici::yaz(t, name);
         QFile f(name);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(QString::fromUtf8(bytes.mid(3)),
-                 QStringLiteral("Tarih,Kart No,Adı Soyadı,Miktar,Limit Aşım Miktarı\r\n"
-                                "02.03.2026,0000000004,Ad Soyad,1,1\r\n"
-                                "02.03.2026,0000000007,\"Çağrı Öz, \"\"Kısa\"\"\",1,1\r\n"
-                                "03.03.2026,0000000007,\"Çağrı Öz, \"\"Kısa\"\"\",2,2\r\n"));
+        QVERIFY(f.readAll().startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(lines(READ_CSV, name), expected);
     }
 
     void htmlCarriesTitleAndFooters()
