@@ -108,7 +108,7 @@ private Q_SLOTS:
             QCOMPARE(sonuc.eklenenler.size(), run == 0 ? 3 : 0);
             QVERIFY(esitlemeMetni(sonuc).contains(QStringLiteral("    12345678901234567 Uzun Numara")));
         }
-        QCOMPARE(kartlar(), (QStringList{"100 A B - -", "102 C D - -", "1234567890123456 Tam Onaltı - -"}));
+        QCOMPARE(kartlar(), (QStringList{"00100 A B - -", "00102 C D - -", "1234567890123456 Tam Onaltı - -"}));
     }
 
     // Cards without group or wage are listed at the end of a run, those added before
@@ -126,10 +126,10 @@ private Q_SLOTS:
         QStringList eksik;
         for (const EksikKarti &k : sonuc.eksikler)
             eksik << k.kartno + QLatin1Char(' ') + k.eksikler;
-        QCOMPARE(eksik, (QStringList{"100 grubu yok, saatlik ücreti yok", "201 saatlik ücreti yok", "202 grubu yok"}));
+        QCOMPARE(eksik, (QStringList{"00100 grubu yok, saatlik ücreti yok", "201 saatlik ücreti yok", "202 grubu yok"}));
 
         m_db->session().exec(QStringLiteral("update personel_kartlari set hesap_kod=1, saatucreti_1=50 where "
-                                            "kartno in ('100', '201', '202')"));
+                                            "kartno in ('00100', '201', '202')"));
         EsitlemeSonucu sonra;
         personelleriEsitle(m_db->session(), m_pdks->s(), sonra);
         QVERIFY(sonra.eksikler.isEmpty());
