@@ -12,6 +12,7 @@ class QTabWidget;
 class QTableView;
 class RecordNavigator;
 class SatirFiltresi;
+class SayiKutusu;
 class Tbolumform;
 class Tdatalar;
 
@@ -71,7 +72,7 @@ private:
     QComboBox *m_sirket;
     QComboBox *m_departman;
     QComboBox *m_bolum;
-    QLineEdit *m_ucret;
+    SayiKutusu *m_ucret;
     QPushButton *m_pdks;
     QTableView *m_girisCikis;
     RecordNavigator *m_girisCikisNavigator;
