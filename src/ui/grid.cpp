@@ -79,8 +79,11 @@ public:
         case ColumnLimit::Kind::Integer:
         case ColumnLimit::Kind::Real:
             return new SayiKutusu(limit, caption(index), parent);
-        case ColumnLimit::Kind::Date:
-            return new TarihKutusu(parent);
+        case ColumnLimit::Kind::Date: {
+            auto *tarih = new TarihKutusu(parent);
+            tarih->setMinimumWidth(0); // as wide as its cell
+            return tarih;
+        }
         default:
             break;
         }
