@@ -27,8 +27,8 @@ ColumnLimit ColumnLimit::fromColumnType(const QString &columnType, qint64 charac
     c.m_unsigned = m.captured(4).contains(QLatin1String("unsigned"));
 
     static const QHash<QString, int> tamsayiBitleri
-        = {{QStringLiteral("tinyint"), 8},   {QStringLiteral("smallint"), 16}, {QStringLiteral("mediumint"), 24},
-           {QStringLiteral("int"), 32},      {QStringLiteral("integer"), 32},  {QStringLiteral("bigint"), 64}};
+        = {{QStringLiteral("tinyint"), 8}, {QStringLiteral("smallint"), 16}, {QStringLiteral("mediumint"), 24},
+           {QStringLiteral("int"), 32},    {QStringLiteral("integer"), 32},  {QStringLiteral("bigint"), 64}};
     if (tamsayiBitleri.contains(tur)) {
         const int bit = tamsayiBitleri.value(tur);
         c.m_kind = Kind::Integer;
@@ -67,9 +67,9 @@ ColumnLimit ColumnLimit::fromColumnType(const QString &columnType, qint64 charac
 QHash<QString, ColumnLimit> ColumnLimit::read(const QSqlDatabase &db, const QString &table)
 {
     QSqlQuery q(db);
-    const QString sql = QStringLiteral(
-        "select COLUMN_NAME, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH "
-        "from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = ?");
+    const QString sql
+        = QStringLiteral("select COLUMN_NAME, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH "
+                         "from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = ?");
     q.prepare(sql);
     q.addBindValue(table);
     if (!q.exec())
@@ -166,16 +166,16 @@ QVariant ColumnLimit::accept(const QVariant &value, const QString &label, QStrin
             return metin ? QVariant(qint64(d)) : value;
         }
         if (m_decimals >= 0 && ondalik > m_decimals)
-            return refuse(refusal, QStringLiteral("\"%1\" virgülden sonra en çok %2 basamak alır.")
-                                       .arg(label)
-                                       .arg(m_decimals));
+            return refuse(refusal,
+                          QStringLiteral("\"%1\" virgülden sonra en çok %2 basamak alır.").arg(label).arg(m_decimals));
         // The column keeps what it rounds to: the bound is that rounding's.
         const double kat = m_decimals >= 0 ? std::pow(10.0, m_decimals) : 0;
         const double yuvarlak = kat > 0 ? std::round(std::fabs(d) * kat) / kat : std::fabs(d);
         if (yuvarlak > m_largest + 1e-9 || (m_unsigned && d < 0)) {
             const QString enFazla = Sayi::yaz(m_largest, 0, qMax(0, m_decimals));
-            return refuse(refusal, m_unsigned ? QStringLiteral("\"%1\" 0 ile %2 arasında olmalıdır.").arg(label, enFazla)
-                                              : QStringLiteral("\"%1\" -%2 ile %2 arasında olmalıdır.").arg(label, enFazla));
+            return refuse(refusal, m_unsigned
+                                       ? QStringLiteral("\"%1\" 0 ile %2 arasında olmalıdır.").arg(label, enFazla)
+                                       : QStringLiteral("\"%1\" -%2 ile %2 arasında olmalıdır.").arg(label, enFazla));
         }
         return metin ? QVariant(d) : value;
     }

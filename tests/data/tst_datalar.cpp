@@ -345,8 +345,7 @@ private Q_SLOTS:
         row("wage with more decimals than kept", "saatucreti_1", QStringLiteral("12,123456"), "",
             "\"saatucreti_1\" virgülden sonra en çok 5 basamak alır.");
         row("one-byte code at its top", "durumkodu", QStringLiteral("255"), "255");
-        row("one-byte code above it", "durumkodu", 256, "",
-            "\"durumkodu\" 0 ile 255 arasında bir tam sayı olmalıdır.");
+        row("one-byte code above it", "durumkodu", 256, "", "\"durumkodu\" 0 ile 255 arasında bir tam sayı olmalıdır.");
         row("whole number with a fraction", "durumkodu", QStringLiteral("3,5"), "",
             "\"durumkodu\" bir tam sayı olmalıdır.");
         row("name of 20 characters", "adi", QStringLiteral("Abdurrahmanşerafetti"), "Abdurrahmanşerafetti");
@@ -364,7 +363,8 @@ private Q_SLOTS:
         DataSet *kart = d->personeltable();
         kart->setLabel(QStringLiteral("adi"), QStringLiteral("Adı"));
         kart->setData(kart->index(0, kart->fieldIndex(column)), value);
-        const QString sql = QStringLiteral("select ifnull(cast(%1 as char), 'NULL') from personel_kartlari").arg(column);
+        const QString sql
+            = QStringLiteral("select ifnull(cast(%1 as char), 'NULL') from personel_kartlari").arg(column);
         const QString before = s().select(sql).value(0, 0).toString();
         try {
             kart->post();

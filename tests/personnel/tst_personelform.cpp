@@ -377,19 +377,18 @@ private Q_SLOTS:
             QTest::keyClick(kutu, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(kutu, tuslar);
         }
-        Messages::queueAnswer(QMessageBox::Ok);
+        Messages::queueAnswer(QMessageBox::Ok); // the refusal, where there is one
         Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(editor);
-        const QStringList kutular = Messages::takeShown();
-        QCOMPARE(kutular.size(), gorunen.isEmpty() ? 1 : 0);
-        if (gorunen.isEmpty())
-            QCOMPARE(kutular.first(), QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün, ay ve yıl sırasıyla "
-                                                     "13.12.2026 biçiminde yazınız.")
-                                          .arg(tuslar));
-        else
-            QCOMPARE(Messages::queuedAnswers(), 1);
-        while (Messages::queuedAnswers() > 0)
-            Messages::warning(nullptr, {});
-        Messages::takeShown();
+        if (gorunen.isEmpty()) {
+            QCOMPARE(Messages::takeShown(),
+                     QStringList{QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün, ay ve yıl sırasıyla "
+                                                "13.12.2026 biçiminde yazınız.")
+                                     .arg(tuslar)});
+        } else {
+            QCOMPARE(Messages::takeShown(), QStringList());
+            Messages::warning(nullptr, {}); // the answer not asked for
+            Messages::takeShown();
+        }
         if (ozel->hasPendingChanges())
             ozel->post();
         QCOMPARE(kayitli(sutun.constData()), kayit);
@@ -400,7 +399,6 @@ private Q_SLOTS:
             QCOMPARE(Grid::displayText(ozelIzinler(f)->model()->index(r, c).data()), gorunen);
         }
     }
-
 };
 
 QTEST_MAIN(TestPersonelform)

@@ -160,10 +160,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("limit");
         QTest::addColumn<QString>("uyari");
-        QTest::newRow("a fraction") << "2,5" << "\"Giriş Limit\" bir tam sayı olmalıdır.";
+        QTest::newRow("a fraction") << "2,5"
+                                    << "\"Giriş Limit\" bir tam sayı olmalıdır.";
         QTest::newRow("letters")
-            << "iki" << "\"Giriş Limit\" alanına yazılan \"iki\" bir sayı değil. Sayıyı 85,50 biçiminde yazınız.";
-        QTest::newRow("below zero") << "-1" << "\"Giriş Limit\" 0 ile 4294967295 arasında bir tam sayı olmalıdır.";
+            << "iki"
+            << "\"Giriş Limit\" alanına yazılan \"iki\" bir sayı değil. Sayıyı 85,50 biçiminde yazınız.";
+        QTest::newRow("below zero") << "-1"
+                                    << "\"Giriş Limit\" 0 ile 4294967295 arasında bir tam sayı olmalıdır.";
     }
     void limitIsAWholeNumber()
     {

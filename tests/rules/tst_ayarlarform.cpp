@@ -163,11 +163,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tarihine");
         QTest::addColumn<QString>("sonuc"); // empty: refused, the window stays open
         const QString ikiGun = QStringLiteral("1:2024-01-01:2,1:2024-01-02:-,2:2024-01-01:2");
-        QTest::newRow("with dots") << "01.01.2024" << "02.01.2024" << ikiGun;
-        QTest::newRow("as digits") << "01012024" << "02012024" << ikiGun;
-        QTest::newRow("short forms") << "1.1.24" << "2.1.2024" << ikiGun;
-        QTest::newRow("a day February has not") << "01.01.2024" << "31.02.2024" << "";
-        QTest::newRow("a year of no digits") << "01.01.2024" << "13.12.0000" << "";
+        QTest::newRow("with dots") << "01.01.2024"
+                                   << "02.01.2024" << ikiGun;
+        QTest::newRow("as digits") << "01012024"
+                                   << "02012024" << ikiGun;
+        QTest::newRow("short forms") << "1.1.24"
+                                     << "2.1.2024" << ikiGun;
+        QTest::newRow("a day February has not") << "01.01.2024"
+                                                << "31.02.2024"
+                                                << "";
+        QTest::newRow("a year of no digits") << "01.01.2024"
+                                             << "13.12.0000"
+                                             << "";
     }
     void datesTypedIntoTheGenerationWindow()
     {

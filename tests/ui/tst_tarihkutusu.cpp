@@ -48,9 +48,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("tab");
         QTest::addColumn<QString>("tuslar");
         QTest::addColumn<QString>("gorunen"); // empty: refused
-        QTest::newRow("click, Ctrl+A, with dots") << false << "13.12.2026" << "13.12.2026";
-        QTest::newRow("Tab, digits") << true << "13122026" << "13.12.2026";
-        QTest::newRow("Tab, a day February has not") << true << "31.02.2024" << "";
+        QTest::newRow("click, Ctrl+A, with dots") << false << "13.12.2026"
+                                                  << "13.12.2026";
+        QTest::newRow("Tab, digits") << true << "13122026"
+                                     << "13.12.2026";
+        QTest::newRow("Tab, a day February has not") << true << "31.02.2024"
+                                                     << "";
     }
     void typedOverWhatWasThere()
     {
