@@ -17,8 +17,7 @@ public:
     {}
     State validate(QString &metin, int &) const override
     {
-        QString neden;
-        return metin.trimmed().isEmpty() || m_kutu->deger(&neden).isValid() ? Acceptable : Intermediate;
+        return m_kutu->oku(metin).isValid() ? Acceptable : Intermediate;
     }
     void fixup(QString &) const override { m_kutu->uyar(); }
 
@@ -45,8 +44,13 @@ void SayiKutusu::setDeger(const QVariant &deger)
 
 QVariant SayiKutusu::deger(QString *neden) const
 {
+    return oku(text(), neden);
+}
+
+QVariant SayiKutusu::oku(const QString &metin, QString *neden) const
+{
     QString n;
-    const QVariant d = m_limit.accept(text(), m_etiket, &n);
+    const QVariant d = m_limit.accept(metin, m_etiket, &n);
     if (neden)
         *neden = n;
     // An empty field is no value, which is valid; a refused text gives nothing.

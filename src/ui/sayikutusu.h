@@ -18,6 +18,8 @@ public:
     // The number typed (an empty field: no value), or an invalid QVariant when the text
     // is not one the column can hold; `neden` then says why.
     QVariant deger(QString *neden = nullptr) const;
+    // The same for any text.
+    QVariant oku(const QString &metin, QString *neden = nullptr) const;
     // Shows why the text is refused, once for the same text.
     void uyar();
     // True when the field is empty or holds a number its column can hold; otherwise says
