@@ -41,6 +41,10 @@ void DataSet::select_()
         if (!m_sortColumn.isEmpty())
             setSort(fieldIndex(m_sortColumn), Qt::AscendingOrder);
     }
+    if (!m_limitsRead) {
+        m_limits = ColumnLimit::read(database(), tableName());
+        m_limitsRead = true;
+    }
     if (!select())
         throw DbError::fromSqlError(lastError(), selectStatement());
 }
@@ -55,7 +59,6 @@ void DataSet::followMaster()
             setFilter(QStringLiteral("1 = 0"));
     }
     select_();
-    m_editing = false;
     setCurrentRow(rowCount() > 0 ? 0 : -1);
 }
 
@@ -69,7 +72,6 @@ void DataSet::refresh()
 {
     const QVariant id = currentId();
     select_();
-    m_editing = false;
     int row = rowCount() > 0 ? 0 : -1;
     if (id.isValid()) {
         const int col = fieldIndex(QStringLiteral("id"));
@@ -129,24 +131,55 @@ int DataSet::append()
     }
     m_current = -2;
     setCurrentRow(row);
-    m_editing = true;
     Q_EMIT afterInsert();
     return row;
 }
 
 bool DataSet::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const bool ok = QSqlTableModel::setData(index, value, role);
-    if (ok && role == Qt::EditRole && !m_editing) {
-        m_editing = true;
-        Q_EMIT afterEdit();
+    if (role != Qt::EditRole)
+        return QSqlTableModel::setData(index, value, role);
+    QVariant stored = value;
+    const ColumnLimit limit = columnLimit(index.column());
+    if (limit.kind() != ColumnLimit::Kind::Text && limit.kind() != ColumnLimit::Kind::Other) {
+        const QVariant accepted = limit.accept(value, QString(), nullptr);
+        if (accepted.isValid() || value.isNull() || value.toString().trimmed().isEmpty())
+            stored = accepted.isValid() ? accepted : QVariant();
     }
+    // An edit that leaves the value as it was marks nothing (the model says "done" and
+    // keeps the row clean), so editing starts with the first edit that makes a change.
+    const bool wasDirty = isDirty();
+    const bool ok = QSqlTableModel::setData(index, stored, role);
+    if (ok && !wasDirty && isDirty())
+        Q_EMIT afterEdit();
     return ok;
+}
+
+ColumnLimit DataSet::columnLimit(int column) const
+{
+    return m_limits.value(record().fieldName(column).toLower());
+}
+
+void DataSet::setLabel(const QString &column, const QString &label)
+{
+    m_labels.insert(column, label);
+}
+
+QString DataSet::label(int column) const
+{
+    const QString name = record().fieldName(column);
+    for (const auto &[c, l] : m_required) {
+        if (c == name)
+            return l;
+    }
+    const QString caption = headerData(column, Qt::Horizontal).toString();
+    return m_labels.value(name, caption.isEmpty() ? name : caption);
 }
 
 void DataSet::setRequired(const QString &column, const QString &label)
 {
     m_required.append({column, label});
+    m_labels.insert(column, label);
 }
 
 void DataSet::setRange(const QString &column, int min, int max, const QString &message)
@@ -166,6 +199,19 @@ void DataSet::checkRows() const
             const QVariant v = data(i, Qt::EditRole);
             if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
                 throw DbError(0, QStringLiteral("Field '%1' must have a value").arg(label));
+        }
+    }
+    // Nothing is sent that the column would cut or zero without a word.
+    for (int c = 0; c < columnCount(); ++c) {
+        const ColumnLimit limit = columnLimit(c);
+        for (int row = 0; row < rowCount(); ++row) {
+            const QModelIndex i = index(row, c);
+            if (!isDirty(i))
+                continue;
+            QString refusal;
+            limit.accept(data(i, Qt::EditRole), label(c), &refusal);
+            if (!refusal.isEmpty())
+                throw DbError(0, refusal);
         }
     }
     for (const Range &r : m_ranges) {
@@ -194,7 +240,6 @@ void DataSet::post()
 void DataSet::cancel()
 {
     revertAll();
-    m_editing = false;
     if (m_current >= rowCount())
         setCurrentRow(rowCount() - 1);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "columnlimit.h"
+
+#include <QHash>
 #include <QPointer>
 #include <QSqlTableModel>
 
@@ -49,6 +52,16 @@ public:
     void removeCurrent();
     bool hasPendingChanges() const { return isDirty(); }
 
+    // What a column can hold (read with the rows); a value given to setData() is taken
+    // through it, and post() refuses, naming the field, a value the column cannot hold.
+    ColumnLimit columnLimit(int column) const;
+    // The name a refusal gives a column: the label set here or with setRequired(), or
+    // its caption.
+    void setLabel(const QString &column, const QString &label);
+    QString label(int column) const;
+
+    // A value the column cannot hold is kept as given (post() then refuses it); a number
+    // or date given as text is stored as its value ("85,50" as 85.5).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:
@@ -72,11 +85,13 @@ private:
         QString message;
     };
     QList<QPair<QString, QString>> m_required; // column, label
+    QHash<QString, QString> m_labels;          // column, label
+    QHash<QString, ColumnLimit> m_limits;      // by lower-case column name
+    bool m_limitsRead = false;
     QList<Range> m_ranges;
     QString m_sortColumn;
     QPointer<DataSet> m_master;
     QString m_detailColumn;
     int m_current = -1;
     bool m_open = false;
-    bool m_editing = false; // a change since the last post
 };

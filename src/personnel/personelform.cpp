@@ -16,11 +16,11 @@
 #include "personelarama.h"
 #include "personelarsivi.h"
 #include "recordnavigator.h"
+#include "sayikutusu.h"
 #include "silinenpersonelform.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -175,12 +175,25 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
     m_kartno->setMaxLength(16);
     m_adi = alan(QStringLiteral("adi"));
     m_soyadi = alan(QStringLiteral("soyadi"));
+    // A name is as long as its column holds, never cut when stored.
+    for (const auto &[e, sutun] : {std::pair{m_adi, "adi"}, {m_soyadi, "soyadi"}}) {
+        const ColumnLimit sinir = m_kartlar->columnLimit(m_kartlar->fieldIndex(QString::fromLatin1(sutun)));
+        if (sinir.length() > 0)
+            e->setMaxLength(sinir.length());
+    }
     m_grup = secim(QStringLiteral("hesap_kod"));
     m_sirket = secim(QStringLiteral("sirket_kod"));
     m_departman = secim(QStringLiteral("departman_kod"));
     m_bolum = secim(QStringLiteral("bolum_kod"));
-    m_ucret = alan(QStringLiteral("saatucreti_1"));
-    m_ucret->setValidator(new QDoubleValidator(0, 1e7, 5, m_ucret));
+    // The wage is read in Turkish ("85,50"); text that is no such number reaches the card
+    // as it is, which then refuses to store it, naming the field.
+    m_kartlar->setLabel(QStringLiteral("saatucreti_1"), QStringLiteral("Saatlik Ücreti"));
+    m_ucret = new SayiKutusu(m_kartlar->columnLimit(m_kartlar->fieldIndex(QStringLiteral("saatucreti_1"))),
+                             QStringLiteral("Saatlik Ücreti"), this);
+    connect(m_ucret, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_kartlar->currentRow() >= 0)
+            m_kartlar->setData(m_kartlar->index(m_kartlar->currentRow(), m_kartlar->fieldIndex("saatucreti_1")), text);
+    });
     form->addRow(QStringLiteral("Kart No"), m_kartno);
     form->addRow(QStringLiteral("Adı"), m_adi);
     form->addRow(QStringLiteral("Soyadı"), m_soyadi);
@@ -349,8 +362,7 @@ void Tpersonelform::kartiGoster()
         const QVariant v = deger(sutun);
         c->setCurrentIndex(v.isNull() ? 0 : qMax(0, c->findData(v.toLongLong())));
     }
-    const QVariant ucret = deger("saatucreti_1");
-    m_ucret->setText(ucret.isNull() ? QString() : QString::number(ucret.toDouble(), 'f', 2));
+    m_ucret->setDeger(deger("saatucreti_1"));
     const bool var = m_kartlar->currentRow() >= 0;
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_kartno, m_adi, m_soyadi, m_grup, m_sirket, m_departman, m_bolum, m_ucret})

@@ -13,6 +13,7 @@ class QTabWidget;
 class QTableView;
 class RecordNavigator;
 class SatirFiltresi;
+class SayiKutusu;
 class Tbolumform;
 class Tdatalar;
 
@@ -76,7 +77,7 @@ private:
     QComboBox *m_sirket;
     QComboBox *m_departman;
     QComboBox *m_bolum;
-    QLineEdit *m_ucret;
+    SayiKutusu *m_ucret;
     QPushButton *m_pdks;
     QLabel *m_eksik;
     QTableView *m_girisCikis;

@@ -12,6 +12,7 @@
 #include "programfolder.h"
 #include "rapormodeli.h"
 #include "raporyazici.h"
+#include "sayikutusu.h"
 #include "tarihkutusu.h"
 
 #include <QCheckBox>
@@ -87,7 +88,10 @@ Traporform::Traporform(Tdatalar &datalar, Thesapform *hesapform, std::function<i
 
     m_limitGrup = new QGroupBox(QStringLiteral("Giriş Üst Sınırı"), this);
     m_limitGrup->setObjectName(QStringLiteral("LimitGrup"));
-    m_limit = new QLineEdit(QStringLiteral("0"), m_limitGrup);
+    // A count of entries: a whole number, refused with a message when it is not one.
+    m_limit = new SayiKutusu(ColumnLimit::fromColumnType(QStringLiteral("int(11) unsigned")),
+                             QStringLiteral("Giriş Limit"), m_limitGrup);
+    m_limit->setText(QStringLiteral("0"));
     m_limit->setObjectName(QStringLiteral("LimitEdit"));
     m_limitKontrol = new QCheckBox(QStringLiteral("Sadece Limiti Aşanları Göster"), m_limitGrup);
     m_limitKontrol->setObjectName(QStringLiteral("LimitKontrolBox"));
@@ -214,6 +218,8 @@ void Traporform::raporcikar_butonClick()
 {
     if (m_tumPersonel->isChecked())
         m_secim = Rapor::kTumu;
+    if (m_tur == RaporTuru::GirisSayilari && !static_cast<SayiKutusu *>(m_limit)->denetle())
+        return;
     const RaporIstegi i = istek();
     switch (Rapor::denetle(i)) {
     case Rapor::Denetim::SecimYok:

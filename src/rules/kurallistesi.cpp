@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -58,14 +57,7 @@ public:
             return edit;
         }
         case SutunModeli::Tur::Metin:
-            // A date is typed as the grid shows it, whatever the desktop's language.
-            if (index.data(Qt::EditRole).typeId() == QMetaType::QDate) {
-                auto *edit = new QDateEdit(parent);
-                edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-                edit->setCalendarPopup(true);
-                return edit;
-            }
-            break;
+            break; // numbers, dates and texts as the grid style edits them
         }
         return m_boya->createEditor(parent, option, index);
     }

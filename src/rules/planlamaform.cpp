@@ -3,29 +3,13 @@
 #include "command.h"
 #include "datalar.h"
 #include "kurallistesi.h"
+#include "tarihkutusu.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
-
-namespace {
-
-const QDate kBos(1900, 1, 1); // an empty date field shows this as nothing
-
-QDateEdit *tarihAlani(QWidget *parent)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumDate(kBos);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    return edit;
-}
-
-} // namespace
 
 Tplanlamaform::Tplanlamaform(Tdatalar &datalar, QWidget *parent)
     : QDialog(parent)
@@ -39,14 +23,14 @@ Tplanlamaform::Tplanlamaform(Tdatalar &datalar, QWidget *parent)
         m_gunler[i]->setMinimumWidth(220);
         form->addRow(QString::fromUtf8(gunAdlari[i]), m_gunler[i]);
     }
-    m_tarihinden = tarihAlani(this);
-    m_tarihine = tarihAlani(this);
+    m_tarihinden = new TarihKutusu(this);
+    m_tarihine = new TarihKutusu(this);
     auto *temizle = new QToolButton(this);
     temizle->setText(QStringLiteral("Temizle"));
-    connect(temizle, &QToolButton::clicked, this, [this] { m_tarihinden->setDate(kBos); });
+    connect(temizle, &QToolButton::clicked, this, [this] { m_tarihinden->setTarih({}); });
     auto *bugun = new QToolButton(this);
     bugun->setText(QStringLiteral("Bugün"));
-    connect(bugun, &QToolButton::clicked, this, [this] { m_tarihinden->setDate(QDate::currentDate()); });
+    connect(bugun, &QToolButton::clicked, this, [this] { m_tarihinden->setTarih(QDate::currentDate()); });
     auto *ilk = new QHBoxLayout;
     ilk->addWidget(m_tarihinden, 1);
     ilk->addWidget(temizle);
@@ -66,9 +50,9 @@ Tplanlamaform::Tplanlamaform(Tdatalar &datalar, QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QDate Tplanlamaform::tarih(const QDateEdit *edit)
+QDate Tplanlamaform::tarih(const TarihKutusu *edit)
 {
-    return edit->date() == kBos ? QDate() : edit->date();
+    return edit->tarih();
 }
 
 HaftaDuzeni Tplanlamaform::hafta() const
@@ -84,6 +68,9 @@ HaftaDuzeni Tplanlamaform::hafta() const
 
 void Tplanlamaform::islembaslatClick()
 {
+    // A date that could not be read is said so, and the form stays open to correct it.
+    if (!m_tarihinden->denetle() || !m_tarihine->denetle())
+        return;
     const bool tamam = Command::run(this, [this] {
         const QVariant grup = m_datalar.gruptable()->currentId();
         if (grup.isNull())
@@ -106,8 +93,8 @@ void Tplanlamaform::showEvent(QShowEvent *event)
         for (const Secenek &s : gunler)
             c->addItem(s.metin, s.deger);
     }
-    m_tarihinden->setDate(QDate::currentDate());
-    m_tarihine->setDate(QDate::currentDate());
+    m_tarihinden->setTarih(QDate::currentDate());
+    m_tarihine->setTarih(QDate::currentDate());
     m_gunler[0]->setFocus();
 }
 

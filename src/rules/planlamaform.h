@@ -7,8 +7,8 @@
 #include <array>
 
 class QComboBox;
-class QDateEdit;
 class QPushButton;
+class TarihKutusu;
 class Tdatalar;
 
 // "Plan Oluştur": fills the plan of the group selected in the groups window for a
@@ -20,13 +20,13 @@ public:
     Tplanlamaform(Tdatalar &datalar, QWidget *parent);
 
     QComboBox *gun(int weekday) const { return m_gunler.at(weekday); } // 0 Monday .. 6 Sunday
-    QDateEdit *tarihinden() const { return m_tarihinden; }
-    QDateEdit *tarihine() const { return m_tarihine; }
+    TarihKutusu *tarihinden() const { return m_tarihinden; }
+    TarihKutusu *tarihine() const { return m_tarihine; }
     QPushButton *islembaslat() const { return m_islembaslat; }
 
     HaftaDuzeni hafta() const;
     // A date field left empty gives an invalid date.
-    static QDate tarih(const QDateEdit *edit);
+    static QDate tarih(const TarihKutusu *edit);
 
     void islembaslatClick();
 
@@ -37,7 +37,7 @@ protected:
 private:
     Tdatalar &m_datalar;
     std::array<QComboBox *, 7> m_gunler{};
-    QDateEdit *m_tarihinden;
-    QDateEdit *m_tarihine;
+    TarihKutusu *m_tarihinden;
+    TarihKutusu *m_tarihine;
     QPushButton *m_islembaslat;
 };

@@ -1,12 +1,18 @@
 #include "grid.h"
 
 #include "dataset.h"
+#include "messages.h"
+#include "sayi.h"
+#include "sayikutusu.h"
+#include "tarihkutusu.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -64,17 +70,99 @@ public:
         painter->restore();
     }
 
+    // Numbers, dates and texts of a data set's columns are edited as their column holds
+    // them: a number in Turkish, a date as it is written, a text no longer than the column.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const ColumnLimit limit = columnLimit(index);
+        switch (limit.kind()) {
+        case ColumnLimit::Kind::Integer:
+        case ColumnLimit::Kind::Real:
+            return new SayiKutusu(limit, caption(index), parent);
+        case ColumnLimit::Kind::Date: {
+            auto *tarih = new TarihKutusu(parent);
+            tarih->setMinimumWidth(0); // as wide as its cell
+            return tarih;
+        }
+        default:
+            break;
+        }
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && limit.length() > 0)
+            line->setMaxLength(limit.length());
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *sayi = qobject_cast<SayiKutusu *>(editor))
+            sayi->setDeger(index.data(Qt::EditRole));
+        else if (auto *tarih = qobject_cast<TarihKutusu *>(editor))
+            tarih->setTarih(index.data(Qt::EditRole).toDate());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    // What cannot be read is refused with a message, and the cell keeps its value.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *sayi = qobject_cast<SayiKutusu *>(editor)) {
+            const QVariant deger = sayi->deger();
+            if (!deger.isValid()) {
+                sayi->uyar();
+                return;
+            }
+            model->setData(index, deger);
+        } else if (auto *tarih = qobject_cast<TarihKutusu *>(editor)) {
+            if (!tarih->bos() && !tarih->tarih().isValid()) {
+                tarih->uyar();
+                return;
+            }
+            model->setData(index, tarih->tarih().isValid() ? QVariant(tarih->tarih()) : QVariant());
+        } else {
+            QStyledItemDelegate::setModelData(editor, model, index);
+        }
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const QVariant value = index.data(Qt::DisplayRole);
-        if (value.isValid())
+        if (!value.isValid())
+            return;
+        const ColumnLimit limit = columnLimit(index);
+        if (limit.kind() == ColumnLimit::Kind::Real && value.typeId() == QMetaType::Double)
+            option->text = limit.text(value);
+        else
             option->text = Grid::displayText(value, columnFormat(index.model(), index.column()));
+    }
+
+private:
+    static QString caption(const QModelIndex &index)
+    {
+        return index.model()->headerData(index.column(), Qt::Horizontal).toString();
     }
 };
 
 } // namespace
+
+const DataSet *dataSetCell(const QModelIndex &index, QModelIndex *cell)
+{
+    QModelIndex i = index;
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(i.model()))
+        i = proxy->mapToSource(i);
+    if (cell)
+        *cell = i;
+    return qobject_cast<const DataSet *>(i.model());
+}
+
+ColumnLimit columnLimit(const QModelIndex &index)
+{
+    QModelIndex cell;
+    const DataSet *ds = dataSetCell(index, &cell);
+    return ds ? ds->columnLimit(cell.column()) : ColumnLimit();
+}
 
 void applyStyle(QAbstractItemView *view)
 {
@@ -110,6 +198,9 @@ QString displayText(const QVariant &value, const QString &format)
         return value.toDateTime().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy hh:mm:ss") : format);
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Sayi::yaz(value.toDouble());
     default:
         return value.isNull() ? QString() : value.toString();
     }

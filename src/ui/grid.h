@@ -1,11 +1,14 @@
 #pragma once
 
+#include "columnlimit.h"
+
 #include <QString>
 #include <QVariant>
 
 class DataSet;
 class QAbstractItemModel;
 class QAbstractItemView;
+class QModelIndex;
 
 // The grids of the programs: one look, one way to show dates and times.
 namespace Grid {
@@ -24,6 +27,11 @@ constexpr int WarningRole = Qt::UserRole + 0x5101;
 // warning rows (WarningRole) #FBE3E3 and #F5CFCF; whole rows are selected, dates and
 // times shown in the column's format.
 void applyStyle(QAbstractItemView *view);
+
+// The data set a cell of a grid shows, through any proxies, and the cell there.
+const DataSet *dataSetCell(const QModelIndex &index, QModelIndex *cell = nullptr);
+// What the data set's column under a cell can hold (Kind::Other where there is none).
+ColumnLimit columnLimit(const QModelIndex &index);
 
 // The text a cell shows.
 QString columnFormat(const QAbstractItemModel *model, int column);

@@ -7,6 +7,11 @@
 
 bool installQtTranslations(QCoreApplication &app)
 {
+    // Numbers and dates that Qt writes itself (spin boxes, calendars, the locale's own
+    // formats) are Turkish too, under C.UTF-8 as on a Turkish desktop.
+    QLocale turkce(QLocale::Turkish, QLocale::Turkey);
+    turkce.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(turkce);
     // "qt_tr" names the catalogues of every Qt module; it loads them with it.
     auto *translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qt"), QStringLiteral("_"),

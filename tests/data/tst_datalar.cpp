@@ -285,6 +285,99 @@ private Q_SLOTS:
         QCOMPARE(plan->rowCount(), 1);
     }
 
+    // An edit that leaves a value as it was changes nothing; the next real edit still
+    // counts as the start of editing, after a store and after "İptal" alike.
+    void anUnchangedEditDoesNotHideTheNextOne_data()
+    {
+        QTest::addColumn<bool>("afterCancel");
+        QTest::newRow("after a store") << false;
+        QTest::newRow("after İptal") << true;
+    }
+    void anUnchangedEditDoesNotHideTheNextOne()
+    {
+        QFETCH(bool, afterCancel);
+        s().exec(QStringLiteral("insert into grup (id, aciklama) values (4, 'Eski')"));
+        auto d = start();
+        DataSet *grup = d->gruptable();
+        const QModelIndex ad = grup->index(0, grup->fieldIndex(QStringLiteral("aciklama")));
+        if (afterCancel) {
+            QVERIFY(grup->setData(ad, QStringLiteral("Vazgeçilen")));
+            grup->cancel();
+        } else {
+            QVERIFY(grup->setData(ad, QStringLiteral("Önceki")));
+            grup->post();
+        }
+        QSignalSpy edited(grup, &DataSet::afterEdit);
+        QVERIFY(grup->setData(grup->index(0, ad.column()), grup->data(grup->index(0, ad.column()))));
+        QVERIFY(!grup->hasPendingChanges());
+        QCOMPARE(edited.size(), 0);
+        QVERIFY(grup->setData(grup->index(0, ad.column()), QStringLiteral("Yeni")));
+        QCOMPARE(edited.size(), 1);
+        QVERIFY(grup->hasPendingChanges());
+        grup->post();
+        QCOMPARE(s().select(QStringLiteral("select aciklama from grup where id=4")).value(0, 0).toString(),
+                 QStringLiteral("Yeni"));
+    }
+
+    // A value goes to its column as the value it is, or not at all: text in a number
+    // column is read as a Turkish clerk writes numbers, and what the column would cut or
+    // zero in silence (the session is non-strict) is refused, naming the field.
+    void valuesTheColumnCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("refusal");
+        auto row = [](const char *name, const char *column, const QVariant &value, const char *stored,
+                      const char *refusal = "") {
+            QTest::newRow(name) << QString::fromLatin1(column) << value << QString::fromUtf8(stored)
+                                << QString::fromUtf8(refusal);
+        };
+        row("wage with a decimal comma", "saatucreti_1", QStringLiteral("85,50"), "85.50000");
+        row("wage with a decimal point", "saatucreti_1", QStringLiteral("85.50"), "85.50000");
+        row("wage grouped", "saatucreti_1", QStringLiteral("1.234,5"), "1234.50000");
+        row("wage as a number", "saatucreti_1", 12.75, "12.75000");
+        row("wage emptied", "saatucreti_1", QStringLiteral(""), "NULL");
+        row("wage with letters", "saatucreti_1", QStringLiteral("abc12x,5.7"), "",
+            "\"saatucreti_1\" alanına yazılan \"abc12x,5.7\" bir sayı değil. Sayıyı 85,50 biçiminde yazınız.");
+        row("wage too large", "saatucreti_1", QStringLiteral("12345678"), "",
+            "\"saatucreti_1\" -9999999,99999 ile 9999999,99999 arasında olmalıdır.");
+        row("wage with more decimals than kept", "saatucreti_1", QStringLiteral("12,123456"), "",
+            "\"saatucreti_1\" virgülden sonra en çok 5 basamak alır.");
+        row("one-byte code at its top", "durumkodu", QStringLiteral("255"), "255");
+        row("one-byte code above it", "durumkodu", 256, "", "\"durumkodu\" 0 ile 255 arasında bir tam sayı olmalıdır.");
+        row("whole number with a fraction", "durumkodu", QStringLiteral("3,5"), "",
+            "\"durumkodu\" bir tam sayı olmalıdır.");
+        row("name of 20 characters", "adi", QStringLiteral("Abdurrahmanşerafetti"), "Abdurrahmanşerafetti");
+        row("name of 21 characters", "adi", QStringLiteral("Abdurrahmanşerafettin"), "",
+            "\"Adı\" en çok 20 karakter olabilir; yazılan 21 karakter.");
+    }
+    void valuesTheColumnCannotHoldAreRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        addPerson(1, QStringLiteral("00001"));
+        auto d = start();
+        DataSet *kart = d->personeltable();
+        kart->setLabel(QStringLiteral("adi"), QStringLiteral("Adı"));
+        kart->setData(kart->index(0, kart->fieldIndex(column)), value);
+        const QString sql
+            = QStringLiteral("select ifnull(cast(%1 as char), 'NULL') from personel_kartlari").arg(column);
+        const QString before = s().select(sql).value(0, 0).toString();
+        try {
+            kart->post();
+            QVERIFY2(!stored.isEmpty(), "stored what the column cannot hold");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), refusal);
+            QVERIFY(kart->hasPendingChanges());
+            QCOMPARE(s().select(sql).value(0, 0).toString(), before);
+            return;
+        }
+        QCOMPARE(s().select(sql).value(0, 0).toString(), stored);
+    }
+
     void aRowWithNoValuesStillPosts()
     {
         auto d = start();

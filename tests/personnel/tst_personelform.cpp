@@ -6,6 +6,8 @@
 #include "personelform.h"
 #include "recordnavigator.h"
 #include "satirfiltresi.h"
+#include "sayikutusu.h"
+#include "tarihkutusu.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -168,6 +170,66 @@ private Q_SLOTS:
         QCOMPARE(r.size(), 2);
         QCOMPARE(r.value(0, 0).toString(), QStringLiteral("1|1000-01-01|1"));
         QCOMPARE(r.value(1, 0).toString(), QStringLiteral("1|2026-03-02|2"));
+    }
+
+    // The wage is typed as Turkish is written and stored as that amount. An edit that
+    // leaves it as it was keeps nothing from "Kaydet" afterwards; text that is not a
+    // number is refused by name and never sent; a name is as long as its column holds.
+    void ucretYazildigiGibi()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.setWindowModality(Qt::ApplicationModal);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        d->personeltable()->setCurrentRow(0); // card 12, id 1
+        auto *ucret = f.findChild<SayiKutusu *>();
+        QToolButton *kaydet = nullptr; // the cards' own, the first of the window
+        for (QToolButton *b : f.findChildren<QToolButton *>()) {
+            if (!kaydet && b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Kaydet"))
+                kaydet = b;
+        }
+        QVERIFY(ucret && kaydet);
+        auto yaz = [&](const QString &metin) {
+            QTest::mouseClick(ucret, Qt::LeftButton);
+            QTest::keyClick(ucret, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(ucret, metin);
+        };
+        auto kayitli = [&] {
+            return m_db.session()
+                .select(QStringLiteral("select cast(saatucreti_1 as char) from personel_kartlari where id=1"))
+                .value(0, 0)
+                .toString();
+        };
+        yaz(QStringLiteral("85,50"));
+        QVERIFY(kaydet->isEnabled());
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        QCOMPARE(kayitli(), QStringLiteral("85.50000"));
+        QCOMPARE(ucret->text(), QStringLiteral("85,50"));
+        QVERIFY(!kaydet->isEnabled());
+
+        // "85,50" to "85,5": the same amount, nothing to store.
+        QTest::keyClick(ucret, Qt::Key_End);
+        QTest::keyClick(ucret, Qt::Key_Backspace);
+        QVERIFY(!kaydet->isEnabled());
+        yaz(QStringLiteral("85.75"));
+        QVERIFY(kaydet->isEnabled());
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        QCOMPARE(kayitli(), QStringLiteral("85.75000"));
+
+        yaz(QStringLiteral("abc12x,5.7"));
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        QCOMPARE(Messages::takeShown(), QStringList{QStringLiteral("\"Saatlik Ücreti\" alanına yazılan \"abc12x,5.7\" "
+                                                                   "bir sayı değil. Sayıyı 85,50 biçiminde yazınız.")});
+        QCOMPARE(kayitli(), QStringLiteral("85.75000"));
+        QVERIFY(d->personeltable()->hasPendingChanges());
+        d->personeltable()->cancel();
+
+        for (const char *ad : {"adi", "soyadi"}) {
+            auto *alan = qobject_cast<QLineEdit *>(f.findChildren<QLineEdit *>().at(ad == QByteArray("adi") ? 2 : 3));
+            QCOMPARE(alan->text(), QString::fromLatin1(ad == QByteArray("adi") ? "Ali" : "Kaya"));
+            QCOMPARE(alan->maxLength(), 20);
+        }
     }
 
     void silmeSorusu_data()
@@ -422,14 +484,15 @@ private Q_SLOTS:
     }
 
     // A date or a time typed into its cell is stored as that value: times in hours and
-    // minutes, with no seconds. The editor moves on by itself when a part is full, so a
-    // date is typed as its digits.
+    // minutes, with no seconds. The time editor moves on by itself when a part is full;
+    // a date is typed as it is written, with or without dots. A date that does not exist
+    // is refused with a message, and the permission keeps its date.
     void yazilanSaklanir_data()
     {
         QTest::addColumn<QByteArray>("sutun");
-        QTest::addColumn<QString>("bicim");
+        QTest::addColumn<QString>("bicim"); // the time editor's; empty: a date box
         QTest::addColumn<QString>("tuslar");
-        QTest::addColumn<QString>("gorunen");
+        QTest::addColumn<QString>("gorunen"); // empty: refused
         QTest::addColumn<QString>("kayit");
         auto satir = [](const char *ad, const char *sutun, const char *bicim, const char *tuslar, const char *gorunen,
                         const char *kayit) {
@@ -440,7 +503,10 @@ private Q_SLOTS:
         satir("end, last minute of the day", "bitis", "HH:mm", "23:59", "23:59", "23:59:00");
         satir("total time: minutes, not seconds", "sure", "HH:mm", "00:05", "00:05", "00:05:00");
         satir("midnight", "basla", "HH:mm", "00:00", "00:00", "00:00:00");
-        satir("date", "tarih", "dd.MM.yyyy", "05032026", "05.03.2026", "2026-03-05");
+        satir("date as digits", "tarih", "", "05032026", "05.03.2026", "2026-03-05");
+        satir("date with dots", "tarih", "", "5.3.2026", "05.03.2026", "2026-03-05");
+        satir("date with a short year", "tarih", "", "29.02.24", "29.02.2024", "2024-02-29");
+        satir("a day the month has not", "tarih", "", "31.02.2024", "", "2026-03-03");
     }
     void yazilanSaklanir()
     {
@@ -454,17 +520,39 @@ private Q_SLOTS:
         f.show();
         DataSet *ozel = d->ozeltable();
         ozel->setCurrentRow(1); // id 20
-        auto *edit = qobject_cast<QDateTimeEdit *>(duzenleyici(ozelIzinler(f), sutun.constData(), ozel));
-        QVERIFY(edit);
-        QCOMPARE(edit->displayFormat(), bicim);
-        edit->setSelectedSection(edit->sectionAt(0)); // as the grid opens it
-        QTest::keyClicks(edit, tuslar);
-        QCOMPARE(edit->text(), gorunen);
-        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(edit);
-        ozel->post();
+        QWidget *editor = duzenleyici(ozelIzinler(f), sutun.constData(), ozel);
+        if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
+            QCOMPARE(edit->displayFormat(), bicim);
+            edit->setSelectedSection(edit->sectionAt(0)); // as the grid opens it
+            QTest::keyClicks(edit, tuslar);
+            QCOMPARE(edit->text(), gorunen);
+        } else {
+            auto *kutu = qobject_cast<TarihKutusu *>(editor);
+            QVERIFY(kutu && bicim.isEmpty());
+            QTest::keyClick(kutu, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(kutu, tuslar);
+        }
+        Messages::queueAnswer(QMessageBox::Ok); // the refusal, where there is one
+        Q_EMIT ozelIzinler(f)->itemDelegate()->commitData(editor);
+        if (gorunen.isEmpty()) {
+            QCOMPARE(Messages::takeShown(),
+                     QStringList{QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün, ay ve yıl sırasıyla "
+                                                "13.12.2026 biçiminde yazınız.")
+                                     .arg(tuslar)});
+        } else {
+            QCOMPARE(Messages::takeShown(), QStringList());
+            Messages::warning(nullptr, {}); // the answer not asked for
+            Messages::takeShown();
+        }
+        if (ozel->hasPendingChanges())
+            ozel->post();
         QCOMPARE(kayitli(sutun.constData()), kayit);
-        const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
-        QCOMPARE(Grid::displayText(ozelIzinler(f)->model()->index(ozel->currentRow(), c).data()), gorunen);
+        for (int r = 0; r < ozel->rowCount() && !gorunen.isEmpty(); ++r) {
+            if (ozel->index(r, ozel->fieldIndex(QStringLiteral("id"))).data().toInt() != 20)
+                continue;
+            const int c = ozel->fieldIndex(QString::fromLatin1(sutun));
+            QCOMPARE(Grid::displayText(ozelIzinler(f)->model()->index(r, c).data()), gorunen);
+        }
     }
 };
 

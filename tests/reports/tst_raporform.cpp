@@ -154,6 +154,34 @@ private Q_SLOTS:
         QCOMPARE(m_form->tablo().veriSatiriSayisi(), satirlar);
     }
 
+    // The entry limit is a whole number; anything else is refused with a message and no
+    // report runs on a limit that was not typed.
+    void limitIsAWholeNumber_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("uyari");
+        QTest::newRow("a fraction") << "2,5"
+                                    << "\"Giriş Limit\" bir tam sayı olmalıdır.";
+        QTest::newRow("letters")
+            << "iki"
+            << "\"Giriş Limit\" alanına yazılan \"iki\" bir sayı değil. Sayıyı 85,50 biçiminde yazınız.";
+        QTest::newRow("below zero") << "-1"
+                                    << "\"Giriş Limit\" 0 ile 4294967295 arasında bir tam sayı olmalıdır.";
+    }
+    void limitIsAWholeNumber()
+    {
+        QFETCH(QString, limit);
+        QFETCH(QString, uyari);
+        ac(2);
+        m_form->tumpersonel()->setChecked(true);
+        tarihler(QDate(2026, 3, 2), QDate(2026, 3, 2));
+        m_form->LimitEdit()->setText(limit);
+        raporCikar();
+        QCOMPARE(Messages::takeShown(), QStringList{uyari});
+        QCOMPARE(m_form->tablo().veriSatiriSayisi(), 0);
+        m_form->LimitEdit()->setText(QStringLiteral("0")); // the window lasts the whole run
+    }
+
     // "Tüm Personel" wins over a choice, and unchecking it forgets the choice.
     void tumPersonelOverAChoice()
     {

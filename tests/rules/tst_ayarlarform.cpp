@@ -4,11 +4,14 @@
 #include "listcommands.h"
 #include "messages.h"
 #include "planlamaform.h"
+#include "tarihkutusu.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
 
 // The groups and plans window and the plan generation window on the data module.
 class TestAyarlarform : public QObject
@@ -37,6 +40,16 @@ private:
                                    "grup_id, tarih) from plan"))
             .value(0, 0)
             .toString();
+    }
+
+    // The button of the window that shows `action`.
+    static QToolButton *dugme(QWidget *pencere, QAction *action)
+    {
+        for (QToolButton *b : pencere->findChildren<QToolButton *>()) {
+            if (b->defaultAction() == action)
+                return b;
+        }
+        return nullptr;
     }
 
     static constexpr const char *kVeri
@@ -137,6 +150,92 @@ private Q_SLOTS:
         QCOMPARE(g->currentValue(QStringLiteral("aciklama")).toString(), QStringLiteral("Bakım"));
     }
 
+    // A plan cell opened and closed without a change leaves "Kaydet" free for the edit
+    // after it, and that edit is stored.
+    void anUnchangedCellDoesNotHideTheNextEdit()
+    {
+        Tayarlarform &f = ac(QString::fromUtf8(kVeri));
+        f.setWindowModality(Qt::ApplicationModal);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTableView *g = f.plan()->grid();
+        DataSet *planlar = f.plan()->dataSet();
+        const QModelIndex hucre = g->model()->index(1, planlar->fieldIndex(QStringLiteral("gun_id"))); // 2024-01-02
+        g->setFocus();
+        g->setCurrentIndex(hucre);
+        auto duzenle = [&](auto &&tuslar) {
+            QTest::keyClick(g, Qt::Key_F2);
+            auto *liste = qobject_cast<QComboBox *>(QApplication::focusWidget());
+            QVERIFY(liste);
+            tuslar(liste);
+            QTest::keyClick(liste, Qt::Key_Return);
+            QTRY_VERIFY(!g->indexWidget(hucre));
+        };
+        duzenle([](QComboBox *) {});
+        QVERIFY(!f.plan()->kaydet()->isEnabled());
+        duzenle([](QComboBox *liste) { QTest::keyClick(liste, Qt::Key_Down); }); // Hafta İçi -> Cumartesi
+        QVERIFY(f.plan()->kaydet()->isEnabled());
+        QTest::mouseClick(dugme(&f, f.plan()->kaydet()), Qt::LeftButton);
+        QCOMPARE(plan(), QStringLiteral("1:2024-01-01:1,1:2024-01-02:2,2:2024-01-01:2"));
+    }
+
+    // Dates are typed into the generation window as they are written, after a click or
+    // Tab, whatever was in the box; a date that does not exist is refused with a message
+    // and nothing is generated until it is put right.
+    void datesTypedIntoTheGenerationWindow_data()
+    {
+        QTest::addColumn<QString>("tarihinden");
+        QTest::addColumn<QString>("tarihine");
+        QTest::addColumn<QString>("sonuc"); // empty: refused, the window stays open
+        const QString ikiGun = QStringLiteral("1:2024-01-01:2,1:2024-01-02:-,2:2024-01-01:2");
+        QTest::newRow("with dots") << "01.01.2024"
+                                   << "02.01.2024" << ikiGun;
+        QTest::newRow("as digits") << "01012024"
+                                   << "02012024" << ikiGun;
+        QTest::newRow("short forms") << "1.1.24"
+                                     << "2.1.2024" << ikiGun;
+        QTest::newRow("a day February has not") << "01.01.2024"
+                                                << "31.02.2024"
+                                                << "";
+        QTest::newRow("a year of no digits") << "01.01.2024"
+                                             << "13.12.0000"
+                                             << "";
+    }
+    void datesTypedIntoTheGenerationWindow()
+    {
+        QFETCH(QString, tarihinden);
+        QFETCH(QString, tarihine);
+        QFETCH(QString, sonuc);
+        ac(QString::fromUtf8(kVeri));
+        const QString once = plan();
+        m_planlama->setWindowModality(Qt::ApplicationModal);
+        m_planlama->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_planlama.get()));
+        m_planlama->gun(0)->setCurrentIndex(2);
+        // "Tarihinden" clicked, its text chosen whole with Ctrl+A; "Tarihine" reached with Tab.
+        QTest::mouseClick(m_planlama->tarihinden(), Qt::LeftButton);
+        QTest::keyClick(m_planlama->tarihinden(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_planlama->tarihinden(), tarihinden);
+        m_planlama->tarihine()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(m_planlama->tarihine(), tarihine);
+        Messages::queueAnswer(QMessageBox::Ok);
+        QTest::mouseClick(m_planlama->islembaslat(), Qt::LeftButton);
+        if (sonuc.isEmpty()) {
+            QCOMPARE(Messages::takeShown(),
+                     QStringList{QStringLiteral("\"%1\" geçerli bir tarih değil. Tarihi gün, ay ve yıl sırasıyla "
+                                                "13.12.2026 biçiminde yazınız.")
+                                     .arg(tarihine)});
+            QVERIFY(m_planlama->isVisible());
+            QCOMPARE(plan(), once);
+            m_planlama->hide();
+            return;
+        }
+        Messages::warning(nullptr, {}); // the queued answer, not asked for
+        QCOMPARE(Messages::takeShown(), QStringList{QString()});
+        QVERIFY(!m_planlama->isVisible());
+        QCOMPARE(plan(), sonuc);
+    }
+
     // The plan generation window fills the selected group's plan for its range, each
     // weekday with its choice, and the plan list shows it.
     void generatingFromTheWindow()
@@ -145,8 +244,8 @@ private Q_SLOTS:
         m_planlama->show();
         QCOMPARE(Tplanlamaform::tarih(m_planlama->tarihinden()), QDate::currentDate());
         m_planlama->gun(0)->setCurrentIndex(2); // Monday: Cumartesi
-        m_planlama->tarihinden()->setDate(QDate(2024, 1, 1));
-        m_planlama->tarihine()->setDate(QDate(2024, 1, 2));
+        m_planlama->tarihinden()->setTarih(QDate(2024, 1, 1));
+        m_planlama->tarihine()->setTarih(QDate(2024, 1, 2));
         m_planlama->islembaslat()->click();
         QVERIFY(!m_planlama->isVisible());
         QCOMPARE(plan(), QStringLiteral("1:2024-01-01:2,1:2024-01-02:-,2:2024-01-01:2"));

@@ -8,8 +8,11 @@
 #include "molaform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
+#include <QtTest>
 
 // The day types window with its windows, and the breaks window.
 class TestGunform : public QObject
@@ -157,6 +160,60 @@ private Q_SLOTS:
         p->komutlar()->yeni()->trigger();
         p->komutlar()->iptal()->trigger();
         QCOMPARE(ds->rowCount(), 4);
+    }
+
+    // "Giriş Sayısı" is typed into its cell as a whole number: text that is not one is
+    // refused with a message on Enter and the cell stays open to be put right; a number
+    // is stored as typed.
+    void entryCountTypedIntoItsCell_data()
+    {
+        QTest::addColumn<QString>("tuslar");
+        QTest::addColumn<QString>("uyari"); // empty: taken
+        QTest::addColumn<int>("kayit");
+        QTest::newRow("a whole number") << "7" << "" << 7;
+        QTest::newRow("a fraction") << "3,5" << "\"Giriş Sayısı\" bir tam sayı olmalıdır." << 2;
+        QTest::newRow("letters") << "iki"
+                                 << "\"Giriş Sayısı\" alanına yazılan \"iki\" bir sayı değil. Sayıyı 85,50 "
+                                    "biçiminde yazınız."
+                                 << 2;
+        QTest::newRow("more than the column holds")
+            << "3000000000" << "\"Giriş Sayısı\" -2147483648 ile 2147483647 arasında bir tam sayı olmalıdır." << 2;
+    }
+    void entryCountTypedIntoItsCell()
+    {
+        QFETCH(QString, tuslar);
+        QFETCH(QString, uyari);
+        QFETCH(int, kayit);
+        Tgunform &f = ac();
+        f.setWindowModality(Qt::ApplicationModal);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        KuralListesi *p = f.pencereler();
+        DataSet *ds = p->dataSet();
+        const QModelIndex hucre = p->sutunlar()->index(0, ds->fieldIndex(QStringLiteral("giris_sayisi")));
+        p->grid()->setFocus();
+        p->grid()->setCurrentIndex(hucre);
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        auto *kutu = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(kutu);
+        QCOMPARE(kutu->text(), QStringLiteral("2"));
+        QTest::keyClick(kutu, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(kutu, tuslar);
+        Messages::queueAnswer(QMessageBox::Ok);
+        QTest::keyClick(kutu, Qt::Key_Return);
+        if (uyari.isEmpty()) {
+            Messages::warning(nullptr, {}); // the answer not asked for
+            QCOMPARE(Messages::takeShown(), QStringList{QString()});
+            QTRY_VERIFY(!p->grid()->indexWidget(hucre));
+            p->kaydet()->trigger();
+        } else {
+            QCOMPARE(Messages::takeShown(), QStringList{uyari});
+            QCoreApplication::processEvents();
+            QCOMPARE(p->grid()->indexWidget(hucre), kutu); // still open, with what was typed
+            QCOMPARE(kutu->text(), tuslar);
+            QVERIFY(!p->kaydet()->isEnabled());
+        }
+        QCOMPARE(m_o.sayi(QStringLiteral("select giris_sayisi from gun_detay where gun_id=1 order by id limit 1")),
+                 kayit);
     }
 
     // Odd rules are stored, and marked: a window that starts after its end, windows
