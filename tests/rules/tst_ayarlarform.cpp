@@ -82,7 +82,7 @@ private Q_SLOTS:
         f.gruplar()->sil()->trigger();
         QCOMPARE(Messages::takeShown(), QStringList());
         QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from grup where id=1")), 0);
-        QCOMPARE(plan(), QStringLiteral("2:2024-01-01:2"));
+        QCOMPARE(plan(), QStringLiteral("1:2024-01-01:1,1:2024-01-02:1,2:2024-01-01:2"));
         QCOMPARE(m_o.sayi(QStringLiteral("select hesap_kod from personel_kartlari where id=5")), 1);
         QCOMPARE(f.gruplar()->dataSet()->currentId().toInt(), 2);
         QCOMPARE(f.plan()->dataSet()->rowCount(), 1); // the plan follows the group now selected
@@ -119,6 +119,16 @@ private Q_SLOTS:
         Tayarlarform &f = ac(QString::fromUtf8(kVeri));
         m_planlama->show();
         QCOMPARE(Tplanlamaform::tarih(m_planlama->tarihinden()), QDate::currentDate());
+        // No weekday chosen: every date would have no limits, and the group would pass freely.
+        m_planlama->tarihinden()->setDate(QDate(2024, 1, 1));
+        m_planlama->tarihine()->setDate(QDate(2024, 1, 2));
+        Messages::takeShown();
+        QTest::mouseClick(m_planlama->islembaslat(), Qt::LeftButton);
+        const QStringList kutular = Messages::takeShown();
+        QVERIFY2(kutular.size() == 1 && kutular.first().startsWith(QStringLiteral("Hiçbir güne gün tipi seçilmedi")),
+                 qPrintable(kutular.join(u'|')));
+        QVERIFY(m_planlama->isVisible());
+        QCOMPARE(plan(), QStringLiteral("1:2024-01-01:1,1:2024-01-02:1,2:2024-01-01:2"));
         m_planlama->gun(0)->setCurrentIndex(2); // Monday: Cumartesi
         m_planlama->tarihinden()->setDate(QDate(2024, 1, 1));
         m_planlama->tarihine()->setDate(QDate(2024, 1, 2));
