@@ -82,7 +82,7 @@ private Q_SLOTS:
         f.gruplar()->sil()->trigger();
         QCOMPARE(Messages::takeShown(), QStringList());
         QCOMPARE(m_o.sayi(QStringLiteral("select count(*) from grup where id=1")), 0);
-        QCOMPARE(plan(), QStringLiteral("1:2024-01-01:1,1:2024-01-02:1,2:2024-01-01:2"));
+        QCOMPARE(plan(), QStringLiteral("2:2024-01-01:2"));
         QCOMPARE(m_o.sayi(QStringLiteral("select hesap_kod from personel_kartlari where id=5")), 1);
         QCOMPARE(f.gruplar()->dataSet()->currentId().toInt(), 2);
         QCOMPARE(f.plan()->dataSet()->rowCount(), 1); // the plan follows the group now selected
