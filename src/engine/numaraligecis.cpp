@@ -35,14 +35,13 @@ std::optional<bool> kayitliMi(SqlSession &s, const NumaraliGecis &g, bool kilitl
 
 QString NumaraliGecisKosulu(const NumaraliGecis &g)
 {
-    const QString ayni = g.okuma.isValid()
-                             ? QStringLiteral("(kartno=%1 and okuma=%2)").arg(sql::quote(g.kartno),
-                                                                              sql::quote(zamanMetni(g.okuma)))
-                             : QStringLiteral("(kartno=%1 and okuma is null)").arg(sql::quote(g.kartno));
-    const QString eski = g.okuma.isValid()
-                             ? QStringLiteral("(kartno is null and zaman>=%1)")
-                                   .arg(sql::quote(zamanMetni(g.okuma.addSecs(-kEskiSatirPayi))))
-                             : QStringLiteral("kartno is null");
+    const QString ayni
+        = g.okuma.isValid()
+              ? QStringLiteral("(kartno=%1 and okuma=%2)").arg(sql::quote(g.kartno), sql::quote(zamanMetni(g.okuma)))
+              : QStringLiteral("(kartno=%1 and okuma is null)").arg(sql::quote(g.kartno));
+    const QString eski = g.okuma.isValid() ? QStringLiteral("(kartno is null and zaman>=%1)")
+                                                 .arg(sql::quote(zamanMetni(g.okuma.addSecs(-kEskiSatirPayi))))
+                                           : QStringLiteral("kartno is null");
     return QStringLiteral("cihazno=%1 and gecisno=%2 and (%3 or %4)")
         .arg(sql::quote(g.cihazno), sql::quote(qint64(g.gecisNo)), ayni, eski);
 }

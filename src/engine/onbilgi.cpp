@@ -105,12 +105,12 @@ SqlStatement OnBilgi::sql(const Girdi &g)
     SqlStatement st;
     st.text = metinler[(tamKartAyri ? 2 : 0) + (g.kapiKontrol ? 1 : 0)];
     // In the order of the text's "?".
-    st.values = {g.tarih, g.kart,                   // P
-                 cihaz,   cihaz,                    // B, C
-                 g.tarih, g.kart,                   // J
+    st.values = {g.tarih, g.kart,                                  // P
+                 cihaz,   cihaz,                                   // B, C
+                 g.tarih, g.kart,                                  // J
                  g.tarih, g.saat, g.saat,  g.saat, g.saat, g.kart, // W
-                 g.tarih, g.kart,                   // M
-                 g.saat,  g.saat, g.tarih, g.kart}; // O
+                 g.tarih, g.kart,                                  // M
+                 g.saat,  g.saat, g.tarih, g.kart};                // O
     if (tamKartAyri)
         st.values << g.tamKart;
     if (g.kapiKontrol)
@@ -130,8 +130,8 @@ SqlStatement OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, c
               QStringLiteral("from ozel_plan where (personel_id=?) AND (basla<=?) AND (bitis>=?) AND (tarih=?)")),
     }
                   .join(QLatin1String(" union all "));
-    st.values = {QString::number(gun), saat, saat, saat, saat, QString::number(gun), QString::number(personel),
-                 saat, saat, tarih};
+    st.values = {QString::number(gun),      saat, saat, saat, saat, QString::number(gun),
+                 QString::number(personel), saat, saat, tarih};
     return st;
 }
 

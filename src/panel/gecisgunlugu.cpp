@@ -61,8 +61,9 @@ bool GecisGunlugu::ekle(Kayit &k)
 std::optional<GecisGunlugu::Kayit> GecisGunlugu::ilk()
 {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select sira, tur, anahtar, varis, kartno, cihazno, gecisno, izin, isim, okuma from gunluk "
-                               "order by sira limit 1"))
+    if (!q.exec(
+            QStringLiteral("select sira, tur, anahtar, varis, kartno, cihazno, gecisno, izin, isim, okuma from gunluk "
+                           "order by sira limit 1"))
         || !q.next())
         return std::nullopt;
     Kayit k;

@@ -26,7 +26,7 @@ public:
         int cihazno = 0;
         quint32 gecisNo = 0;
         QDateTime okuma; // the terminal's time of the read of a numbered pass
-        int izin = 2; // the verdict the door got
+        int izin = 2;    // the verdict the door got
         QString isim;
     };
 

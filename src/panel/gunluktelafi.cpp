@@ -75,12 +75,11 @@ TelafiSonucu TelafiYaz(SqlSession &s, const GecisGunlugu::Kayit &k, const Engine
 
     s.exec(QStringLiteral("start transaction"));
     try {
-        const bool vardi
-            = var(s, QStringLiteral("select count(*) from cevrimdisi_gecisler where anahtar=%1 for update")
-                         .arg(sql::quote(k.anahtar)))
-              || (k.tur == GecisGunlugu::Tur::Gecis && k.gecisNo != 0
-                  && var(s, QStringLiteral("select count(*) from terminal_gecisleri where %1 for update")
-                                .arg(NumaraliGecisKosulu({k.cihazno, k.gecisNo, k.kartno, k.okuma}))));
+        const bool vardi = var(s, QStringLiteral("select count(*) from cevrimdisi_gecisler where anahtar=%1 for update")
+                                      .arg(sql::quote(k.anahtar)))
+                           || (k.tur == GecisGunlugu::Tur::Gecis && k.gecisNo != 0
+                               && var(s, QStringLiteral("select count(*) from terminal_gecisleri where %1 for update")
+                                             .arg(NumaraliGecisKosulu({k.cihazno, k.gecisNo, k.kartno, k.okuma}))));
         if (vardi) {
             s.exec(QStringLiteral("commit"));
             return TelafiSonucu::ZatenVardi;

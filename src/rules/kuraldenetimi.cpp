@@ -71,14 +71,14 @@ QStringList molalar(const QList<Aralik> &m, const QList<Aralik> &p)
 QString geceBolmeSorusu(const Aralik &pencere, int tip, int sure, int girisSayisi)
 {
     const QVector<Aralik> iki = geceParcalari(pencere);
-    const QString hak = tip == 1 ? QStringLiteral("%1 girişe").arg(girisSayisi)
-                                 : QStringLiteral("%1 süreye").arg(saatMetni(sure));
+    const QString hak
+        = tip == 1 ? QStringLiteral("%1 girişe").arg(girisSayisi) : QStringLiteral("%1 süreye").arg(saatMetni(sure));
     const QString toplam = tip == 1 ? QStringLiteral("%1 giriş").arg(2 * girisSayisi)
                                     : QStringLiteral("%1 süre").arg(saatMetni(2 * sure));
     return QStringLiteral("%1–%2 penceresi gece yarısını geçiyor; bir pencere gece yarısını geçemez.\n\n"
                           "İki satıra bölünsün mü: %3–%4 ve %5–%6?\n\n"
                           "Her satır ayrı ayrı %7 izin verir: gece boyunca %8 kullanılabilir. Gecenin toplamı "
-                          "değişmesin isterseniz hakkı iki satıra paylaştırın.\n"
+                          "değişmesin istiyorsanız hakkı iki satıra paylaştırın.\n"
                           "%5–%6 satırı, planda bu gün tipinin verildiği tarihin sabahında geçerlidir, ertesi "
                           "sabahın değil.")
         .arg(saatMetni(pencere.basla), saatMetni(pencere.bitis), saatMetni(iki[0].basla), saatMetni(iki[0].bitis),

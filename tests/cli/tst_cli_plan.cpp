@@ -41,7 +41,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         const QStringList hafta{"--week", "1,1,1,1,1,2,"};
-        QTest::newRow("missing group") << QStringList{"--group", "4", "--from", "2024-01-01", "--to", "2024-01-07"} + hafta
+        QTest::newRow("missing group") << QStringList{"--group", "4", "--from", "2024-01-01", "--to", "2024-01-07"}
+                                              + hafta
                                        << 1 << "there is no group 4";
         // A date without a day type has no limits: a whole week of them would let the group in freely.
         QTest::newRow("no week") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07"} << 2
@@ -52,10 +53,12 @@ private Q_SLOTS:
         QTest::newRow("day types that do not exist")
             << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "99,-3,1,1,1,1,99"}
             << 1 << "there is no day type 99, -3; nothing changed";
-        QTest::newRow("bad first date") << QStringList{"--group", "3", "--from", "2024-02-30", "--to", "2024-03-07"} + hafta
+        QTest::newRow("bad first date") << QStringList{"--group", "3", "--from", "2024-02-30", "--to", "2024-03-07"}
+                                               + hafta
                                         << 1 << "--from needs a date as yyyy-mm-dd";
-        QTest::newRow("bad last date") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "7.1.2024"} + hafta << 1
-                                       << "--to needs a date as yyyy-mm-dd";
+        QTest::newRow("bad last date") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "7.1.2024"}
+                                              + hafta
+                                       << 1 << "--to needs a date as yyyy-mm-dd";
         QTest::newRow("six days in the week")
             << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "1,1,1,1,1,2"} << 1
             << "--week needs seven day-type ids";

@@ -121,7 +121,8 @@ private Q_SLOTS:
         const int once = sayi(QStringLiteral("hareketler"));
         NumaraliGecis g = gecis(1, 7, qPrintable(kart));
         g.okuma = okumaVar ? g.okuma.addSecs(saniye) : QDateTime();
-        QCOMPARE(NumaraliGecisKontrol(o, g), tekrar ? NumaraliGecisSonucu::ZatenVardi : NumaraliGecisSonucu::Kaydedildi);
+        QCOMPARE(NumaraliGecisKontrol(o, g),
+                 tekrar ? NumaraliGecisSonucu::ZatenVardi : NumaraliGecisSonucu::Kaydedildi);
         QCOMPARE(sayi(QStringLiteral("hareketler")), once + (tekrar ? 0 : 1));
         QCOMPARE(sayi(QStringLiteral("terminal_gecisleri")), tekrar ? 1 : 2);
         QCOMPARE(alici.kararlar.size(), once + (tekrar ? 0 : 1));
@@ -141,8 +142,9 @@ private Q_SLOTS:
     void eskiTablo()
     {
         s().exec(QStringLiteral("drop table terminal_gecisleri"));
-        s().exec(QStringLiteral("create table terminal_gecisleri (cihazno int(11) not null, gecisno int(10) unsigned "
-                                "not null, zaman datetime default null, primary key (cihazno, gecisno)) engine=InnoDB"));
+        s().exec(
+            QStringLiteral("create table terminal_gecisleri (cihazno int(11) not null, gecisno int(10) unsigned "
+                           "not null, zaman datetime default null, primary key (cihazno, gecisno)) engine=InnoDB"));
         s().exec(QStringLiteral("insert into terminal_gecisleri values (1, 7, '2009-06-05 11:00:00')"));
         Schema::createPassNumbers(s());
         Schema::createPassNumbers(s()); // once changed, left as it is

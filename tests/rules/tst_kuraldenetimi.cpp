@@ -18,12 +18,12 @@ private Q_SLOTS:
         QTest::newRow("one inside another") << QList<Aralik>{{600, 900}, {700, 800}} << QStringList{kCakisma, kCakisma};
         QTest::newRow("start after end") << QList<Aralik>{{720, 600}, {650, 700}} << QStringList{kTersPencere, {}};
         // Past midnight: its two parts, 22:00–23:59 and 00:00–06:00, against the others.
-        QTest::newRow("past midnight, apart") << QList<Aralik>{{1320, 360}, {600, 720}}
-                                              << QStringList{kTersPencere, {}};
-        QTest::newRow("past midnight, over a morning window") << QList<Aralik>{{1320, 360}, {300, 420}}
-                                                              << QStringList{kTersPencere + "; " + kCakisma, kCakisma};
-        QTest::newRow("past midnight, over an evening window") << QList<Aralik>{{1320, 360}, {1380, 1439}}
-                                                               << QStringList{kTersPencere + "; " + kCakisma, kCakisma};
+        QTest::newRow("past midnight, apart")
+            << QList<Aralik>{{1320, 360}, {600, 720}} << QStringList{kTersPencere, {}};
+        QTest::newRow("past midnight, over a morning window")
+            << QList<Aralik>{{1320, 360}, {300, 420}} << QStringList{kTersPencere + "; " + kCakisma, kCakisma};
+        QTest::newRow("past midnight, over an evening window")
+            << QList<Aralik>{{1320, 360}, {1380, 1439}} << QStringList{kTersPencere + "; " + kCakisma, kCakisma};
     }
     void windows()
     {
