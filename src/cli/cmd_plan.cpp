@@ -20,8 +20,6 @@ QDate tarih(const QString &text)
 std::optional<HaftaDuzeni> hafta(const QString &text)
 {
     HaftaDuzeni h;
-    if (text.isEmpty())
-        return h;
     const QStringList alanlar = text.split(u',');
     if (alanlar.size() != 7)
         return std::nullopt;
@@ -48,10 +46,14 @@ int runPlan(const QStringList &arguments)
     const QString from = takeOption(args, QStringLiteral("--from"));
     const QString to = takeOption(args, QStringLiteral("--to"));
     const QString week = takeOption(args, QStringLiteral("--week"));
-    if (args != QStringList{QStringLiteral("generate")} || grupText.isEmpty() || from.isEmpty() || to.isEmpty()) {
+    if (args != QStringList{QStringLiteral("generate")} || grupText.isEmpty() || from.isEmpty() || to.isEmpty()
+        || week.isEmpty()) {
         err() << "usage: sorvani plan generate --group ID --from yyyy-mm-dd --to yyyy-mm-dd "
-                 "[--week MON,TUE,WED,THU,FRI,SAT,SUN]"
+                 "--week MON,TUE,WED,THU,FRI,SAT,SUN"
               << Qt::endl;
+        if (week.isEmpty() && !grupText.isEmpty())
+            err() << "--week is needed: a date without a day type has no limits, and the group would pass freely"
+                  << Qt::endl;
         return 2;
     }
     bool grupOk = false;
@@ -78,6 +80,16 @@ int runPlan(const QStringList &arguments)
     try {
         if (session.select(QStringLiteral("select id from grup where id=%1").arg(sql::quote(grup))).isEmpty())
             return fail(QStringLiteral("there is no group %1").arg(grup));
+        const HaftaDenetimi denetim = HaftaDenetle(session, *h);
+        if (denetim.bos)
+            return fail(QStringLiteral("--week names no day type: every date would have none, and the group would "
+                                       "pass freely; nothing changed"));
+        if (!denetim.olmayanGunler.isEmpty()) {
+            QStringList n;
+            for (int g : denetim.olmayanGunler)
+                n << QString::number(g);
+            return fail(QStringLiteral("there is no day type %1; nothing changed").arg(n.join(QLatin1String(", "))));
+        }
         sayi = PlanOlustur(session, grup, ilk, son, *h);
     } catch (const DbError &e) {
         return fail(QStringLiteral("the database %1 cannot be used: %2").arg(ayarlar.login.describe(), e.text()));

@@ -231,6 +231,8 @@ void DataSet::checkRows() const
 void DataSet::post()
 {
     checkRows();
+    if (m_beforePost)
+        m_beforePost();
     if (!submitAll())
         throw DbError::fromSqlError(lastError());
     Q_EMIT afterPost();

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSqlTableModel>
 
+#include <functional>
+
 // An editable data set over one table: the rows a window shows and changes, with a
 // current row, an optional master whose current row chooses the rows shown (only
 // those rows are read), and the events the windows hook into. Changes are kept until
@@ -44,6 +46,9 @@ public:
     // A whole-number column whose value must lie from `min` to `max`: post() refuses a
     // new or changed row outside it with `message`, keeping the changes.
     void setRange(const QString &column, int min, int max, const QString &message);
+    // Runs in post() once the checks above have passed, before anything is sent: it may change
+    // the rows (add some), or refuse by throwing DbError, which keeps the changes.
+    void setBeforePost(std::function<void()> beforePost) { m_beforePost = std::move(beforePost); }
     // Sends every pending change; throws DbError, keeping the changes.
     void post();
     // Drops pending changes.
@@ -89,6 +94,7 @@ private:
     QHash<QString, ColumnLimit> m_limits;      // by lower-case column name
     bool m_limitsRead = false;
     QList<Range> m_ranges;
+    std::function<void()> m_beforePost;
     QString m_sortColumn;
     QPointer<DataSet> m_master;
     QString m_detailColumn;

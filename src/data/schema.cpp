@@ -232,9 +232,16 @@ bool create(SqlSession &session)
 void createPassNumbers(SqlSession &session)
 {
     session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `terminal_gecisleri` (`cihazno` int(11) NOT NULL, "
-                                "`gecisno` int(10) unsigned NOT NULL, `zaman` datetime default NULL, "
-                                "PRIMARY KEY (`cihazno`, `gecisno`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                                "`gecisno` int(10) unsigned NOT NULL, `kartno` varchar(15) default NULL, "
+                                "`okuma` datetime default NULL, `zaman` datetime default NULL, "
+                                "KEY `gecis` (`cihazno`, `gecisno`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
                                 "COLLATE=utf8mb4_turkish_ci"));
+    // A terminal that is reset numbers from 1 again: a number may then be recorded for two
+    // passes, told apart by card and time of the read. Rows of before keep no card (NULL).
+    if (session.select(QStringLiteral("show columns from `terminal_gecisleri` like 'okuma'")).isEmpty())
+        session.exec(QStringLiteral("ALTER TABLE `terminal_gecisleri` DROP PRIMARY KEY, ADD `kartno` varchar(15) "
+                                    "default NULL AFTER `gecisno`, ADD `okuma` datetime default NULL AFTER `kartno`, "
+                                    "ADD KEY `gecis` (`cihazno`, `gecisno`)"));
     // The keys of the passes a panel judged while the database did not answer, written
     // with their records when the database is back.
     session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `cevrimdisi_gecisler` (`anahtar` char(36) NOT NULL, "

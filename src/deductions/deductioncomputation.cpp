@@ -4,6 +4,7 @@
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "zaman.h"
+#include "ziyaret.h"
 
 #include <QHash>
 #include <QSet>
@@ -89,8 +90,16 @@ public:
             QStringLiteral("select gun_id, tip, time_to_sec(basla), time_to_sec(bitis), time_to_sec(sure), "
                            "giris_sayisi from gun_detay where gun_id in %1 order by gun_id, basla, bitis, id")
                 .arg(ids));
-        for (int i = 0; i < windows.size(); ++i)
-            m_rules[windows.value(i, 0).toLongLong()].windows << windowOf(windows, i, 1);
+        for (int i = 0; i < windows.size(); ++i) {
+            // One that runs past midnight counts as its two parts, as the door judged it.
+            const TimeWindow w = windowOf(windows, i, 1);
+            for (const Aralik &parca : geceParcalari({w.basla, w.bitis})) {
+                TimeWindow p = w;
+                p.basla = parca.basla;
+                p.bitis = parca.bitis;
+                m_rules[windows.value(i, 0).toLongLong()].windows << p;
+            }
+        }
         const SqlRows breaks
             = s.select(QStringLiteral("select gun_id, time_to_sec(basla), time_to_sec(bitis) from mola "
                                       "where gun_id in %1 order by gun_id, basla, id")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -61,12 +62,15 @@ Q_SIGNALS:
                             int year, int month, int day, int hour, int minute, int second, int workCode);
     // A pass of a terminal that numbers its passes, raised in place of the two above: the
     // host acknowledges `passNumber` (AcknowledgePass) once it has dealt with the pass.
-    void OnNumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber);
+    // `readAt` is the terminal's clock when the card was read (invalid when it gave no date):
+    // with the number and the card it tells a pass sent again from a new one after the
+    // terminal's numbering started again.
+    void OnNumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber, const QDateTime &readAt);
     // A numbered pass the terminal kept from before this link, raised in place of
     // OnNumberedPass: it was swiped while no host was linked, perhaps long ago, so its door
     // stayed shut. The host records it as a pass whose door did not open, opens no door and
     // says nothing at the terminal for it, and acknowledges it like any numbered pass.
-    void OnKeptPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber);
+    void OnKeptPass(IZKEM *sender, const QString &enrollNumber, quint32 passNumber, const QDateTime &readAt);
 
 private:
     int m_machineNumber = 1;

@@ -121,14 +121,16 @@ IZKEM *Tkapiayarform::zkemOlustur(int cihazno)
     z->setKey(terminalKey(m_datalar.ini(), cihazno));
     // A numbered pass is acknowledged once recorded (now or before). One the database did not
     // take stays with the terminal, which sends it again on its next link.
-    connect(z, &IZKEM::OnNumberedPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
-        if (numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo))
-            sender->AcknowledgePass(gecisNo);
-    });
-    connect(z, &IZKEM::OnKeptPass, this, [this](IZKEM *sender, const QString &enroll, quint32 gecisNo) {
-        if (numaraliGecis(kartMetni(enroll), sender->tag(), gecisNo, true))
-            sender->AcknowledgePass(gecisNo);
-    });
+    connect(z, &IZKEM::OnNumberedPass, this,
+            [this](IZKEM *sender, const QString &enroll, quint32 gecisNo, const QDateTime &okuma) {
+                if (numaraliGecis({sender->tag(), gecisNo, kartMetni(enroll), okuma}))
+                    sender->AcknowledgePass(gecisNo);
+            });
+    connect(z, &IZKEM::OnKeptPass, this,
+            [this](IZKEM *sender, const QString &enroll, quint32 gecisNo, const QDateTime &okuma) {
+                if (numaraliGecis({sender->tag(), gecisNo, kartMetni(enroll), okuma}, true))
+                    sender->AcknowledgePass(gecisNo);
+            });
     if (zkemHasExtendedEvents(m_versiyon)) {
         connect(z, &IZKEM::OnAttTransactionEx, this,
                 [this](IZKEM *sender, const QString &enroll) { gecis(kartMetni(enroll), sender->tag()); });

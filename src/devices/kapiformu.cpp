@@ -153,11 +153,11 @@ void KapiFormu::gecis(const QString &kartno, int cihazno)
     m_saklanan = onceki;
 }
 
-bool KapiFormu::numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo, bool saklanan)
+bool KapiFormu::numaraliGecis(const NumaraliGecis &gecis, bool saklanan)
 {
     const bool onceki = std::exchange(m_saklanan, saklanan);
     NumaraliGecisSonucu sonuc = NumaraliGecisSonucu::Kaydedilmedi;
-    Command::run(this, [&] { sonuc = NumaraliGecisKontrol(*m_ortam, kartno, cihazno, gecisNo); });
+    Command::run(this, [&] { sonuc = NumaraliGecisKontrol(*m_ortam, gecis); });
     m_saklanan = onceki;
     return sonuc != NumaraliGecisSonucu::Kaydedilmedi;
 }

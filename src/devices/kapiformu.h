@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kapipenceresi.h"
+#include "numaraligecis.h"
 
 #include <QDialog>
 
@@ -41,7 +42,7 @@ protected:
     // the terminal kept from before its link (`saklanan`) was swiped while no host was
     // linked: its door stayed shut, so its verdict is recorded as a door that did not open
     // and goes to no terminal (saklananGecis() tells cihazagonder so).
-    bool numaraliGecis(const QString &kartno, int cihazno, quint32 gecisNo, bool saklanan = false);
+    bool numaraliGecis(const NumaraliGecis &gecis, bool saklanan = false);
     // Whether the pass being judged is one kept from before its terminal's link.
     bool saklananGecis() const { return m_saklanan; }
     bool veritabaniAcik() const;

@@ -2,6 +2,7 @@
 
 #include "serialportname.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -193,10 +194,15 @@ void TCZKEM::deliverPasses()
     const QPointer<TCZKEM> self(this); // a handler may release the instance
     for (const auto &[pass, kept] : passes) {
         if (pass.values.size() == 12) { // version 2: numbered
+            const QList<qint32> &v = pass.values;
+            // Invalid when the terminal's clock gave no date and time.
+            const QDate day(v[5], v[6], v[7]);
+            const QTime time(v[8], v[9], v[10]);
+            const QDateTime readAt = day.isValid() && time.isValid() ? QDateTime(day, time) : QDateTime();
             if (kept)
-                Q_EMIT OnKeptPass(this, pass.text, quint32(pass.values.at(0)));
+                Q_EMIT OnKeptPass(this, pass.text, quint32(v[0]), readAt);
             else
-                Q_EMIT OnNumberedPass(this, pass.text, quint32(pass.values.at(0)));
+                Q_EMIT OnNumberedPass(this, pass.text, quint32(v[0]), readAt);
             if (!self)
                 return;
             continue;

@@ -114,8 +114,9 @@ private:
         const SqlRows pencere = sec(GecisSql::pencere(gun, m_saatMetni));
         if (pencere.isEmpty())
             return giris(true, 3, personel);
-        Kural kural{dakika(pencere.value(0, 3)), dakika(pencere.value(0, 4)), dakika(pencere.value(0, 5)),
-                    pencere.value(0, 6).toInt(), pencere.value(0, 2).toInt()};
+        const Aralik parca = geceParcasi({dakika(pencere.value(0, 3)), dakika(pencere.value(0, 4))}, m_simdi);
+        Kural kural{parca.basla, parca.bitis, dakika(pencere.value(0, 5)), pencere.value(0, 6).toInt(),
+                    pencere.value(0, 2).toInt()};
 
         // A personal exception replaces the whole rule, but only while a window of
         // the day type holds now.

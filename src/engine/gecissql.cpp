@@ -60,8 +60,9 @@ QString plan(int grup, const QString &tarih)
 
 QString pencere(int gun, const QString &saat)
 {
+    // Also a window that runs past midnight (geceParcalari), holding from its start or to its end.
     return QStringLiteral("select id, gun_id, tip, basla, bitis, sure, giris_sayisi from gun_detay where (gun_id=%1) "
-                          "AND (basla<=%2) AND (bitis>=%2)")
+                          "AND ((basla<=%2 AND bitis>=%2) OR (basla>bitis AND (basla<=%2 OR bitis>=%2)))")
         .arg(quote(gun), quote(saat));
 }
 

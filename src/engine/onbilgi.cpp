@@ -74,8 +74,8 @@ QString okumaMetni(bool tamKartAyri, bool kapiKontrol)
                              "v.tarih=? and v.giris_izin=1 where p.kartno=?")),
         parca("W", {"w.id", "w.gun_id", "w.tip", "w.basla", "w.bitis", "w.sure", "w.giris_sayisi"},
               planGunu
-                  + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and w.basla<=? and w.bitis>=? "
-                                   "where p.kartno=?")),
+                  + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and ((w.basla<=? and w.bitis>=?) or "
+                                   "(w.basla>w.bitis and (w.basla<=? or w.bitis>=?))) where p.kartno=?")),
         parca("M", {"m.id", "m.basla", "m.bitis", "m.gun_id"},
               planGunu + QStringLiteral("join mola m on m.gun_id=pl.gun_id where p.kartno=?")),
         parca("O", {"o.id", "o.personel_id", "o.tip", "o.basla", "o.bitis", "o.sure", "o.giris_sayisi", "o.tarih"},
@@ -105,12 +105,12 @@ SqlStatement OnBilgi::sql(const Girdi &g)
     SqlStatement st;
     st.text = metinler[(tamKartAyri ? 2 : 0) + (g.kapiKontrol ? 1 : 0)];
     // In the order of the text's "?".
-    st.values = {g.tarih, g.kart,                   // P
-                 cihaz,   cihaz,                    // B, C
-                 g.tarih, g.kart,                   // J
-                 g.tarih, g.saat, g.saat,  g.kart,  // W
-                 g.tarih, g.kart,                   // M
-                 g.saat,  g.saat, g.tarih, g.kart}; // O
+    st.values = {g.tarih, g.kart,                                  // P
+                 cihaz,   cihaz,                                   // B, C
+                 g.tarih, g.kart,                                  // J
+                 g.tarih, g.saat, g.saat,  g.saat, g.saat, g.kart, // W
+                 g.tarih, g.kart,                                  // M
+                 g.saat,  g.saat, g.tarih, g.kart};                // O
     if (tamKartAyri)
         st.values << g.tamKart;
     if (g.kapiKontrol)
@@ -123,13 +123,15 @@ SqlStatement OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, c
     SqlStatement st;
     st.text = QStringList{
         parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
-              QStringLiteral("from gun_detay where (gun_id=?) AND (basla<=?) AND (bitis>=?)")),
+              QStringLiteral("from gun_detay where (gun_id=?) AND ((basla<=? AND bitis>=?) OR (basla>bitis AND "
+                             "(basla<=? OR bitis>=?)))")),
         parca("M", {"id", "basla", "bitis", "gun_id"}, QStringLiteral("from mola where gun_id=?")),
         parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
               QStringLiteral("from ozel_plan where (personel_id=?) AND (basla<=?) AND (bitis>=?) AND (tarih=?)")),
     }
                   .join(QLatin1String(" union all "));
-    st.values = {QString::number(gun), saat, saat, QString::number(gun), QString::number(personel), saat, saat, tarih};
+    st.values = {QString::number(gun),      saat, saat, saat, saat, QString::number(gun),
+                 QString::number(personel), saat, saat, tarih};
     return st;
 }
 

@@ -27,3 +27,17 @@ std::pair<int, int> ziyaretSay(const QVector<Aralik> &ziyaretler, const QVector<
     }
     return {sayi, toplam};
 }
+
+QVector<Aralik> geceParcalari(const Aralik &pencere)
+{
+    if (pencere.basla <= pencere.bitis)
+        return {pencere};
+    return {{pencere.basla, kGunSonu}, {0, pencere.bitis}};
+}
+
+Aralik geceParcasi(const Aralik &pencere, int simdi)
+{
+    if (pencere.basla <= pencere.bitis)
+        return pencere;
+    return simdi >= pencere.basla ? Aralik{pencere.basla, kGunSonu} : Aralik{0, pencere.bitis};
+}

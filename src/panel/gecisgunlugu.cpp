@@ -1,6 +1,7 @@
 #include "gecisgunlugu.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 GecisGunlugu::GecisGunlugu(const QString &dosya, const QString &baglantiAdi)
@@ -20,6 +21,10 @@ GecisGunlugu::GecisGunlugu(const QString &dosya, const QString &baglantiAdi)
                            "create table if not exists gunluk (sira integer primary key autoincrement, tur integer, "
                            "anahtar text unique, varis text, kartno text, cihazno integer, gecisno integer, "
                            "izin integer, isim text)"));
+    // A journal left by an earlier version lacks the time of the read: its passes then match by
+    // number and card.
+    if (tamam && !m_db.record(QStringLiteral("gunluk")).contains(QStringLiteral("okuma")))
+        q.exec(QStringLiteral("alter table gunluk add column okuma text"));
     if (!tamam)
         m_db.close();
 }
@@ -36,8 +41,8 @@ bool GecisGunlugu::ekle(Kayit &k)
     if (k.anahtar.isEmpty())
         k.anahtar = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("insert into gunluk (tur, anahtar, varis, kartno, cihazno, gecisno, izin, isim) "
-                             "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("insert into gunluk (tur, anahtar, varis, kartno, cihazno, gecisno, izin, isim, okuma) "
+                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(int(k.tur));
     q.addBindValue(k.anahtar);
     q.addBindValue(k.varis.toString(Qt::ISODateWithMs));
@@ -46,6 +51,7 @@ bool GecisGunlugu::ekle(Kayit &k)
     q.addBindValue(qint64(k.gecisNo));
     q.addBindValue(k.izin);
     q.addBindValue(k.isim);
+    q.addBindValue(k.okuma.isValid() ? QVariant(k.okuma.toString(Qt::ISODate)) : QVariant());
     if (!q.exec())
         return false;
     k.sira = q.lastInsertId().toLongLong();
@@ -55,8 +61,9 @@ bool GecisGunlugu::ekle(Kayit &k)
 std::optional<GecisGunlugu::Kayit> GecisGunlugu::ilk()
 {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select sira, tur, anahtar, varis, kartno, cihazno, gecisno, izin, isim from gunluk "
-                               "order by sira limit 1"))
+    if (!q.exec(
+            QStringLiteral("select sira, tur, anahtar, varis, kartno, cihazno, gecisno, izin, isim, okuma from gunluk "
+                           "order by sira limit 1"))
         || !q.next())
         return std::nullopt;
     Kayit k;
@@ -69,6 +76,7 @@ std::optional<GecisGunlugu::Kayit> GecisGunlugu::ilk()
     k.gecisNo = quint32(q.value(6).toLongLong());
     k.izin = q.value(7).toInt();
     k.isim = q.value(8).toString();
+    k.okuma = QDateTime::fromString(q.value(9).toString(), Qt::ISODate);
     return k;
 }
 
@@ -88,11 +96,14 @@ int GecisGunlugu::sayi()
     return q.value(0).toInt();
 }
 
-bool GecisGunlugu::numaraliVar(int cihazno, quint32 gecisNo)
+bool GecisGunlugu::numaraliVar(const NumaraliGecis &g)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("select count(*) from gunluk where tur=0 and cihazno=? and gecisno=?"));
-    q.addBindValue(cihazno);
-    q.addBindValue(qint64(gecisNo));
+    q.prepare(QStringLiteral("select count(*) from gunluk where tur=0 and cihazno=? and gecisno=? and kartno=? and "
+                             "(okuma is null or okuma=?)"));
+    q.addBindValue(g.cihazno);
+    q.addBindValue(qint64(g.gecisNo));
+    q.addBindValue(g.kartno);
+    q.addBindValue(g.okuma.isValid() ? QVariant(g.okuma.toString(Qt::ISODate)) : QVariant());
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }

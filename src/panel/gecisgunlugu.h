@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numaraligecis.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,7 +25,8 @@ public:
         QString kartno;
         int cihazno = 0;
         quint32 gecisNo = 0;
-        int izin = 2; // the verdict the door got
+        QDateTime okuma; // the terminal's time of the read of a numbered pass
+        int izin = 2;    // the verdict the door got
         QString isim;
     };
 
@@ -38,7 +41,8 @@ public:
     std::optional<Kayit> ilk();
     bool sil(qint64 sira);
     int sayi();
-    bool numaraliVar(int cihazno, quint32 gecisNo);
+    // Whether this numbered pass (number, card and time of the read) is in the journal.
+    bool numaraliVar(const NumaraliGecis &g);
 
 private:
     QSqlDatabase m_db;

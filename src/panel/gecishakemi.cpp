@@ -277,7 +277,7 @@ void GecisHakemi::yargila(const Bekleyen &b)
         std::optional<NumaraliGecisSonucu> numarali;
         try {
             if (b.gecis.gecisNo != 0)
-                numarali = NumaraliGecisKontrol(*m_ortam, b.gecis.kartno, b.gecis.cihazno, b.gecis.gecisNo);
+                numarali = NumaraliGecisKontrol(*m_ortam, b.gecis.numarali());
             else
                 GecisKontrol(*m_ortam, b.gecis.kartno, b.gecis.cihazno);
         } catch (const std::exception &) {
@@ -315,6 +315,7 @@ void GecisHakemi::yargila(const Bekleyen &b)
             m_bekciUyan.notify_one();
             if (kuyruk)
                 kuyruk->onayla(b.gecis.gecisNo);
+            tekrarOlayi(b.gecis);
             return;
         }
         // Recorded: the verdict came, and no statement of the pass failed on the way.
@@ -602,6 +603,14 @@ void GecisHakemi::reddet(const std::vector<Ret> &retler)
         olay({r.gecis, false, 2, {}, r.neden});
 }
 
+void GecisHakemi::tekrarOlayi(const GecisIstegi &gecis)
+{
+    HakemOlayi o;
+    o.gecis = gecis;
+    o.tekrar = true;
+    olay(std::move(o));
+}
+
 void GecisHakemi::olay(HakemOlayi o)
 {
     {
@@ -695,7 +704,7 @@ void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
     bool kaydedildi = false;
     bool zatenVardi = false;
     bool gecti = false;
-    if (b.gecis.gecisNo != 0 && m_gunluk->numaraliVar(b.gecis.cihazno, b.gecis.gecisNo)) {
+    if (b.gecis.gecisNo != 0 && m_gunluk->numaraliVar(b.gecis.numarali())) {
         zatenVardi = true; // sent again: the journal has it, the door heard its verdict
     } else if (kopyaAc()) {
         m_gecisSaati.set(b.gecis.varis);
@@ -704,8 +713,8 @@ void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
             s.exec(QStringLiteral("begin"));
             // Sent again after its entry left the journal, or recorded online today.
             if (b.gecis.gecisNo != 0
-                && s.select(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=%1 and gecisno=%2")
-                                .arg(sql::quote(b.gecis.cihazno), sql::quote(qint64(b.gecis.gecisNo))))
+                && s.select(QStringLiteral("select count(*) from terminal_gecisleri where ")
+                            + NumaraliGecisKosulu(b.gecis.numarali()))
                            .value(0, 0)
                            .toInt()
                        > 0) {
@@ -723,16 +732,14 @@ void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
                     k.kartno = b.gecis.kartno;
                     k.cihazno = b.gecis.cihazno;
                     k.gecisNo = b.gecis.gecisNo;
+                    k.okuma = b.gecis.okuma;
                     // What the door got: no, when it was refused before the verdict came.
                     k.izin = gecti || b.kapiReddedildi ? 2 : m_karar->izin;
                     k.isim = m_karar->isim;
                     if (k.izin != m_karar->izin)
                         KapiAcilmadi(*m_kopyaOrtam, b.gecis.cihazno, b.gecis.kartno);
                     if (b.gecis.gecisNo != 0)
-                        s.exec(QStringLiteral(
-                                   "insert into terminal_gecisleri (cihazno, gecisno, zaman) values (%1, %2, %3)")
-                                   .arg(sql::quote(b.gecis.cihazno), sql::quote(qint64(b.gecis.gecisNo)),
-                                        sql::quote(b.gecis.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));
+                        s.exec(NumaraliGecisEkle(b.gecis.numarali(), b.gecis.varis));
                     if (m_gunluk->ekle(k)) {
                         ++m_eklenen;
                         s.exec(QStringLiteral("commit"));
@@ -768,6 +775,10 @@ void GecisHakemi::cevrimdisiYargila(const Bekleyen &b)
         // In the journal, and the door has heard no or its verdict already.
         if (kuyruk && b.gecis.gecisNo != 0)
             kuyruk->onayla(b.gecis.gecisNo);
+        if (zatenVardi) {
+            TekrarGecisLogla(b.gecis.numarali(), m_clock.now());
+            tekrarOlayi(b.gecis);
+        }
         return;
     }
     if (!kaydedildi) {

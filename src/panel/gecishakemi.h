@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "connectionparams.h"
 #include "kararalici.h"
+#include "numaraligecis.h"
 #include "worker.h"
 
 #include <QDateTime>
@@ -39,6 +40,9 @@ struct GecisIstegi
     // is recorded as a door that did not open and nothing goes to the terminal but its
     // acknowledgement.
     bool saklanan = false;
+    QDateTime okuma; // the terminal's time of the read of a numbered pass
+
+    NumaraliGecis numarali() const { return {cihazno, gecisNo, kartno, okuma}; }
 };
 
 // What became of a pass, told to the UI thread: the engine's verdict sent to the
@@ -50,6 +54,7 @@ struct HakemOlayi
     int izin = 2;
     QString isim;
     QString neden;
+    bool tekrar = false; // a numbered pass dropped as recorded already: its terminal sent it again
 };
 
 // The panel's judge: every pass goes through it to the decision engine, on a thread
@@ -187,6 +192,8 @@ private:
     void baglantiyiKapat();
     void reddet(const std::vector<Ret> &retler);
     void olay(HakemOlayi o);
+    // The live line of a numbered pass dropped as recorded already ("Log.ini" has it too).
+    void tekrarOlayi(const GecisIstegi &gecis);
 
     // Offline: the judge thread's copy, opened (or a fresher one taken) when needed.
     bool kopyaAc();

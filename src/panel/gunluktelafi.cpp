@@ -75,13 +75,11 @@ TelafiSonucu TelafiYaz(SqlSession &s, const GecisGunlugu::Kayit &k, const Engine
 
     s.exec(QStringLiteral("start transaction"));
     try {
-        const bool vardi
-            = var(s, QStringLiteral("select count(*) from cevrimdisi_gecisler where anahtar=%1 for update")
-                         .arg(sql::quote(k.anahtar)))
-              || (k.tur == GecisGunlugu::Tur::Gecis && k.gecisNo != 0
-                  && var(s, QStringLiteral("select count(*) from terminal_gecisleri where cihazno=%1 and gecisno=%2 "
-                                           "for update")
-                                .arg(sql::quote(k.cihazno), sql::quote(qint64(k.gecisNo)))));
+        const bool vardi = var(s, QStringLiteral("select count(*) from cevrimdisi_gecisler where anahtar=%1 for update")
+                                      .arg(sql::quote(k.anahtar)))
+                           || (k.tur == GecisGunlugu::Tur::Gecis && k.gecisNo != 0
+                               && var(s, QStringLiteral("select count(*) from terminal_gecisleri where %1 for update")
+                                             .arg(NumaraliGecisKosulu({k.cihazno, k.gecisNo, k.kartno, k.okuma}))));
         if (vardi) {
             s.exec(QStringLiteral("commit"));
             return TelafiSonucu::ZatenVardi;
@@ -103,9 +101,7 @@ TelafiSonucu TelafiYaz(SqlSession &s, const GecisGunlugu::Kayit &k, const Engine
                     girisiIzinli(s, k);
             }
             if (k.gecisNo != 0)
-                s.exec(QStringLiteral("insert into terminal_gecisleri (cihazno, gecisno, zaman) values (%1, %2, %3)")
-                           .arg(sql::quote(k.cihazno), sql::quote(qint64(k.gecisNo)),
-                                sql::quote(k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));
+                s.exec(NumaraliGecisEkle({k.cihazno, k.gecisNo, k.kartno, k.okuma}, k.varis));
         }
         s.exec(QStringLiteral("insert into cevrimdisi_gecisler (anahtar, zaman) values (%1, %2)")
                    .arg(sql::quote(k.anahtar), sql::quote(k.varis.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));

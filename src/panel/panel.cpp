@@ -376,20 +376,20 @@ bool Panel::korumasiz(int cihazno) const
                        [cihazno](const auto &k) { return k->ayar.cihazno == cihazno && k->korumasiz; });
 }
 
-void Panel::NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo)
+void Panel::NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo, const QDateTime &okuma)
 {
-    gecis(sender->tag(), kartMetni(enrollNumber), gecisNo);
+    gecis(sender->tag(), kartMetni(enrollNumber), gecisNo, false, okuma);
 }
 
-void Panel::KeptPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo)
+void Panel::KeptPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo, const QDateTime &okuma)
 {
-    gecis(sender->tag(), kartMetni(enrollNumber), gecisNo, true);
+    gecis(sender->tag(), kartMetni(enrollNumber), gecisNo, true, okuma);
 }
 
-void Panel::gecis(int cihazno, const QString &kartno, quint32 gecisNo, bool saklanan)
+void Panel::gecis(int cihazno, const QString &kartno, quint32 gecisNo, bool saklanan, const QDateTime &okuma)
 {
     if (m_hakem)
-        m_hakem->ekle({cihazno, kartno, gecisNo, m_clock.now(), saklanan});
+        m_hakem->ekle({cihazno, kartno, gecisNo, m_clock.now(), saklanan, okuma});
 }
 
 void Panel::hakemOlaylari()
@@ -397,7 +397,9 @@ void Panel::hakemOlaylari()
     if (!m_hakem)
         return;
     for (const HakemOlayi &o : m_hakem->olaylariAl()) {
-        if (o.karar)
+        if (o.tekrar)
+            Q_EMIT gecisTekrarlandi(o.gecis.cihazno, o.gecis.kartno, o.gecis.gecisNo);
+        else if (o.karar)
             Q_EMIT kararVerildi(o.gecis.cihazno, o.izin, o.isim, o.gecis.kartno);
         else
             Q_EMIT gecisReddedildi(o.gecis.cihazno, o.gecis.kartno, o.neden);

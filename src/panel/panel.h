@@ -120,10 +120,10 @@ public:
     void AttTransactionEx(IZKEM *sender, const QString &enrollNumber);
     // A pass of a terminal that numbers its passes: judged unless it is recorded already, and
     // acknowledged once recorded, dropped as known, or logged as not taken by the database.
-    void NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
+    void NumberedPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo, const QDateTime &okuma);
     // One the terminal kept from before its link: recorded once as a pass whose door did not
     // open (an allowed entry taken back), with no word to the terminal, then acknowledged.
-    void KeptPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo);
+    void KeptPass(IZKEM *sender, const QString &enrollNumber, quint32 gecisNo, const QDateTime &okuma);
     // Passes waiting for the judge or under way, and verdicts and acknowledgements
     // waiting or under way in the command queues.
     int bekleyenKomutlar() const;
@@ -134,6 +134,8 @@ Q_SIGNALS:
     void kararVerildi(int cihazno, int izin, const QString &isim, const QString &kartno);
     // A pass refused for want of a verdict (no answer in time, a full queue, no database).
     void gecisReddedildi(int cihazno, const QString &kartno, const QString &neden);
+    // A numbered pass dropped as recorded already: its terminal sent it again.
+    void gecisTekrarlandi(int cihazno, const QString &kartno, quint32 gecisNo);
     void guncellemeBitti();
     void kapanisIlerledi(int kapanan, int toplam);
     void bitti();
@@ -162,7 +164,8 @@ private:
     void kilitBirak(TCihazKaydi &kayit);
     void sahipsizleriDene();
     void Timer1Timer();
-    void gecis(int cihazno, const QString &kartno, quint32 gecisNo = 0, bool saklanan = false);
+    void gecis(int cihazno, const QString &kartno, quint32 gecisNo = 0, bool saklanan = false,
+               const QDateTime &okuma = {});
     void hakemOlaylari();
     void durumlariYenidenYaz();
     void durumYaz(int id, int durum);

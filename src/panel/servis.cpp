@@ -49,6 +49,10 @@ PanelServisi::PanelServisi(Panel &panel, QTextStream &cikti, QObject *parent)
         yaz(QStringLiteral("ret"),
             QStringLiteral("cihaz=%1 kart=%2 neden=%3").arg(cihazno).arg(tirnakla(kartno), tirnakla(neden)));
     });
+    connect(&m_panel, &Panel::gecisTekrarlandi, this, [this](int cihazno, const QString &kartno, quint32 gecisNo) {
+        yaz(QStringLiteral("tekrar"),
+            QStringLiteral("cihaz=%1 kart=%2 gecisno=%3").arg(cihazno).arg(tirnakla(kartno)).arg(gecisNo));
+    });
     connect(&m_panel, &Panel::veritabaniKesildi, this,
             [this] { yaz(QStringLiteral("veritabani"), QStringLiteral("kesildi")); });
     connect(&m_panel, &Panel::veritabaniBaglandi, this,

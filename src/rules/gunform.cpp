@@ -1,14 +1,18 @@
 #include "gunform.h"
 
 #include "datalar.h"
+#include "dataset.h"
+#include "dberror.h"
 #include "kurallistesi.h"
 #include "kuralsatirlari.h"
+#include "messages.h"
 #include "molaform.h"
 #include "silmesorulari.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,6 +59,15 @@ Tgunform::Tgunform(Tdatalar &datalar, QWidget *parent)
     m_pencereler->setBaslangic(
         [](DataSet &ds) { ds.setData(ds.index(ds.currentRow(), ds.fieldIndex(QStringLiteral("tip"))), 0); });
     s->setUyari([pencereler](int row) { return KuralDenetimi::pencereler(sureler(pencereler)).value(row); });
+    // A window past midnight is stored only as its two parts: the rules all read a window as
+    // running from its start to its end on one date.
+    pencereler->setBeforePost([pencere = QPointer<QWidget>(this), pencereler] {
+        for (const int row : geceyiGecenler(pencereler)) {
+            if (!Messages::question(pencere, geceBolmeSorusu(pencereler, row)))
+                throw DbError(0, KuralDenetimi::kGeceReddi);
+            geceyiBol(pencereler, row);
+        }
+    });
     m_pencereler->sutunlariGoster();
     m_pencereler->setSilmeSorusu([this, pencereler] {
         return SilmeSorusu::pencere(m_datalar.isci(), pencereler->currentValue(QStringLiteral("gun_id")),

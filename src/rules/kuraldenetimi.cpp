@@ -1,25 +1,48 @@
 #include "kuraldenetimi.h"
 
+#include "zaman.h"
+
 namespace KuralDenetimi {
 
-const QString kTersPencere = QStringLiteral("Başlangıç saati bitişten sonra; bu pencere hiçbir geçişte geçerli olmaz");
+const QString kTersPencere = QStringLiteral("Gece yarısını geçiyor: başlangıcından 23:59'a ve 00:00'dan bitişine iki "
+                                            "ayrı pencere gibi uygulanır; satırı bu iki pencereye bölün");
 const QString kCakisma = QStringLiteral("Başka bir pencereyle çakışıyor; ortak saatlerde yalnızca biri geçerli olur");
 const QString kTersMola = QStringLiteral("Mola başlangıcı bitişten sonra");
 const QString kMolaDisarida = QStringLiteral("Mola hiçbir pencerenin içinde değil");
+const QString kGeceReddi = QStringLiteral("Pencere kaydedilmedi: bir pencere gece yarısını geçemez, başlangıcı "
+                                          "bitişinden önce olmalıdır.");
+
+namespace {
+
+bool cakisir(const Aralik &a, const Aralik &b)
+{
+    for (const Aralik &p : geceParcalari(a)) {
+        for (const Aralik &q : geceParcalari(b)) {
+            if (p.basla < q.bitis && q.basla < p.bitis)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString saatMetni(int dakika)
+{
+    return dakikaMetni(dakika).chopped(3); // hh:mm
+}
+
+} // namespace
 
 QStringList pencereler(const QList<Aralik> &p)
 {
     QStringList out;
     for (int i = 0; i < p.size(); ++i) {
         QStringList u;
-        if (p[i].basla > p[i].bitis) {
+        if (geceyiGeciyor(p[i]))
             u << kTersPencere;
-        } else {
-            for (int j = 0; j < p.size(); ++j) {
-                if (j != i && p[j].basla <= p[j].bitis && p[i].basla < p[j].bitis && p[j].basla < p[i].bitis) {
-                    u << kCakisma;
-                    break;
-                }
+        for (int j = 0; j < p.size(); ++j) {
+            if (j != i && cakisir(p[i], p[j])) {
+                u << kCakisma;
+                break;
             }
         }
         out << u.join(QLatin1String("; "));
@@ -36,11 +59,30 @@ QStringList molalar(const QList<Aralik> &m, const QList<Aralik> &p)
             continue;
         }
         bool icinde = false;
-        for (const Aralik &pencere : p)
-            icinde = icinde || (mola.basla <= pencere.bitis && pencere.basla <= mola.bitis);
+        for (const Aralik &pencere : p) {
+            for (const Aralik &parca : geceParcalari(pencere))
+                icinde = icinde || (mola.basla <= parca.bitis && parca.basla <= mola.bitis);
+        }
         out << (icinde ? QString() : kMolaDisarida);
     }
     return out;
+}
+
+QString geceBolmeSorusu(const Aralik &pencere, int tip, int sure, int girisSayisi)
+{
+    const QVector<Aralik> iki = geceParcalari(pencere);
+    const QString hak
+        = tip == 1 ? QStringLiteral("%1 girişe").arg(girisSayisi) : QStringLiteral("%1 süreye").arg(saatMetni(sure));
+    const QString toplam = tip == 1 ? QStringLiteral("%1 giriş").arg(2 * girisSayisi)
+                                    : QStringLiteral("%1 süre").arg(saatMetni(2 * sure));
+    return QStringLiteral("%1–%2 penceresi gece yarısını geçiyor; bir pencere gece yarısını geçemez.\n\n"
+                          "İki satıra bölünsün mü: %3–%4 ve %5–%6?\n\n"
+                          "Her satır ayrı ayrı %7 izin verir: gece boyunca %8 kullanılabilir. Gecenin toplamı "
+                          "değişmesin istiyorsanız hakkı iki satıra paylaştırın.\n"
+                          "%5–%6 satırı, planda bu gün tipinin verildiği tarihin sabahında geçerlidir, ertesi "
+                          "sabahın değil.")
+        .arg(saatMetni(pencere.basla), saatMetni(pencere.bitis), saatMetni(iki[0].basla), saatMetni(iki[0].bitis),
+             saatMetni(iki[1].basla), saatMetni(iki[1].bitis), hak, toplam);
 }
 
 } // namespace KuralDenetimi

@@ -21,6 +21,7 @@ private Q_SLOTS:
     {
         m_db.clear();
         m_db.session().exec(QStringLiteral("insert into grup (id, aciklama) values (3, 'Üretim')"));
+        m_db.session().exec(QStringLiteral("insert into gun (id, aciklama) values (1, 'Hafta İçi'), (2, 'Cumartesi')"));
     }
 
     void writesTheWeek()
@@ -39,16 +40,30 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing group") << QStringList{"--group", "4", "--from", "2024-01-01", "--to", "2024-01-07"} << 1
-                                       << "there is no group 4";
+        const QStringList hafta{"--week", "1,1,1,1,1,2,"};
+        QTest::newRow("missing group") << QStringList{"--group", "4", "--from", "2024-01-01", "--to", "2024-01-07"}
+                                              + hafta
+                                       << 1 << "there is no group 4";
+        // A date without a day type has no limits: a whole week of them would let the group in freely.
+        QTest::newRow("no week") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07"} << 2
+                                 << "--week is needed";
+        QTest::newRow("a week of no day type")
+            << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", ",,,,,,"} << 1
+            << "--week names no day type";
+        QTest::newRow("day types that do not exist")
+            << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "99,-3,1,1,1,1,99"}
+            << 1 << "there is no day type 99, -3; nothing changed";
         QTest::newRow("bad first date") << QStringList{"--group", "3", "--from", "2024-02-30", "--to", "2024-03-07"}
+                                               + hafta
                                         << 1 << "--from needs a date as yyyy-mm-dd";
-        QTest::newRow("bad last date") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "7.1.2024"} << 1
-                                       << "--to needs a date as yyyy-mm-dd";
+        QTest::newRow("bad last date") << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "7.1.2024"}
+                                              + hafta
+                                       << 1 << "--to needs a date as yyyy-mm-dd";
         QTest::newRow("six days in the week")
             << QStringList{"--group", "3", "--from", "2024-01-01", "--to", "2024-01-07", "--week", "1,1,1,1,1,2"} << 1
             << "--week needs seven day-type ids";
-        QTest::newRow("no group given") << QStringList{"--from", "2024-01-01", "--to", "2024-01-07"} << 2 << "usage:";
+        QTest::newRow("no group given") << QStringList{"--from", "2024-01-01", "--to", "2024-01-07"} + hafta << 2
+                                        << "usage:";
     }
 
     void refusesWhatItCannotUse()

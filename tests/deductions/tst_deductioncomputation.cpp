@@ -171,6 +171,24 @@ private Q_SLOTS:
         QCOMPARE(f().card(1), QStringLiteral("00:20:00|20.00"));
     }
 
+    // A window past midnight, written where no window refuses it, is charged as its two parts,
+    // each with the whole allowance, as the door judged it: one entry before midnight and one
+    // after are free, a second after midnight is charged.
+    void nightWindowAsTwoParts()
+    {
+        DeductionFixture d = f();
+        d.window(1, 1, "22:00", "06:00", "00:15", 1);
+        d.plan(1, "2026-03-02", 1);
+        d.person(1, "0000000001", "1", "60");
+        d.visit(1, "2026-03-02", "01:00", "01:10");
+        d.visit(1, "2026-03-02", "02:00", "02:10");
+        d.visit(1, "2026-03-02", "12:00", "12:10"); // in no part
+        d.visit(1, "2026-03-02", "22:30", "22:40");
+        DeductionComputation c(s(), DeductionSettings{20, false});
+        c.HesapKisi(person(1, "0000000001", "1", 60), QDate(2026, 3, 2), QDate(2026, 3, 2));
+        QCOMPARE(f().card(1), QStringLiteral("00:10:00|10.00"));
+    }
+
     // An exit recorded a minute before its entry costs nothing in both variants, and
     // still uses the window's one entry: the next visit counts whole.
     void exitBeforeEntry_data()

@@ -166,6 +166,20 @@ private Q_SLOTS:
             {"only 999 visits are read, the rest count as empty",
              {pencere(2, "10:00", "12:00", "16:40", 0)}, "", "00001", 1, t1130, 1, 7, 1,
              {"1|00001|11:30|00:00|1|1|0|0|0|7"}},
+            // A window past midnight, stored where no window refuses it (the command line, the SQL
+            // console): it holds as its two parts, each with the whole allowance, not not at all.
+            {"window past midnight, evening part used up",
+             {pencere(1, "22:00", "06:00", "00:00", 1), ziyaret("05:00", "05:10"), ziyaret("22:10", "22:15")}, "",
+             "00001", 1, QTime(23, 30, 20), 2, 1, 1, {"1|00001|23:30|00:00|0|1|0|0|0|1"}},
+            {"window past midnight, morning part counts its own visits",
+             {pencere(1, "22:00", "06:00", "00:00", 1), ziyaret("22:10", "22:15")}, "",
+             "00001", 1, QTime(5, 30, 20), 1, 7, 1, {"1|00001|05:30|00:00|1|1|0|0|0|7"}},
+            {"window past midnight, by time in the morning part",
+             {pencere(2, "22:00", "06:00", "00:10", 0), ziyaret("00:10", "00:20")}, "",
+             "00001", 1, QTime(3, 0, 20), 2, 2, 1, {"1|00001|03:00|00:00|0|1|0|0|0|2"}},
+            {"window past midnight does not hold by day",
+             {pencere(1, "22:00", "06:00", "00:00", 0)}, "",
+             "00001", 1, QTime(12, 0, 20), 1, 3, 1, {"1|00001|12:00|00:00|1|1|0|0|0|3"}},
             // Breaks: entries are free and close nothing.
             {"entry during a break",
              {pencere(1, "10:00", "12:00", "00:00", 0), mola("10:30", "10:45"), acik("10:05")}, "", "00001", 1,

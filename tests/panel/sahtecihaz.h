@@ -7,6 +7,13 @@
 #include <atomic>
 #include <mutex>
 
+// The terminal's time of the read of the numbered passes the tests raise: one pass sent
+// again comes with the same number, card and time.
+inline QDateTime okuma()
+{
+    return QDateTime(QDate(2026, 12, 13), QTime(8, 15));
+}
+
 // A terminal control that records every call and answers as the test sets: for what
 // the simulated terminals cannot show (serial links, an older control version).
 class SahteCihaz : public IZKEM

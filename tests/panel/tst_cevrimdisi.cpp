@@ -204,7 +204,7 @@ private Q_SLOTS:
         // An exit recorded online (a visit of its own), whose acknowledgement the terminal
         // does not get: it sends it again during the outage.
         s().exec(QStringLiteral("update gun_detay set giris_sayisi=3"));
-        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 40);
+        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 40, okuma());
         QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("AcknowledgePass 40")));
         QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("OpenDoor 1 7")));
         c[2]->al();
@@ -218,7 +218,7 @@ private Q_SLOTS:
         };
         const QVector<Gecis> gecisler = {{1, 41}, {2, 42}, {1, 43}, {2, 44}, {1, 45}};
         for (const Gecis &g : gecisler) {
-            Q_EMIT c[g.cihaz]->OnNumberedPass(c[g.cihaz], QStringLiteral("504"), g.no);
+            Q_EMIT c[g.cihaz]->OnNumberedPass(c[g.cihaz], QStringLiteral("504"), g.no, okuma());
             QTRY_VERIFY(c[g.cihaz]->cagrilar().contains(QStringLiteral("AcknowledgePass %1").arg(g.no)));
         }
         QTRY_COMPARE(c[1]->cagrilar().count(QStringLiteral("OpenDoor 1 7")), 2);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(logMetni().contains(QStringLiteral("geçişler çevrimdışı değerlendiriliyor")));
         // Recorded online before: only acknowledged, the door is not told again.
         c[2]->al();
-        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 40);
+        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 40, okuma());
         QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("AcknowledgePass 40")));
         QVERIFY(!c[2]->cagrilar().contains(QStringLiteral("OpenDoor 1 7")));
         auto form = std::make_unique<TPanelForm>(*p);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(form->windowTitle().endsWith(QStringLiteral(" - Çevrimdışı")));
         // Sent again while still offline: in the journal already, only acknowledged.
         c[1]->al();
-        Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), 45);
+        Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), 45, okuma());
         QTRY_VERIFY(c[1]->cagrilar().contains(QStringLiteral("AcknowledgePass 45")));
         QCOMPARE(p->hakem()->gunlukteBekleyen(), 5);
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(yazilan, kayitlar());
 
         // Online again: the next pass is judged on the server.
-        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 46);
+        Q_EMIT c[2]->OnNumberedPass(c[2], QStringLiteral("504"), 46, okuma());
         QTRY_VERIFY(c[2]->cagrilar().contains(QStringLiteral("AcknowledgePass 46")));
         QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri")), 7);
         QVERIFY(kapat(*p));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         m_sunucu.durdur();
 
         for (quint32 no : {51, 52}) {
-            Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), no);
+            Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), no, okuma());
             QTRY_VERIFY_WITH_TIMEOUT(c[1]->cagrilar().contains(QStringLiteral("AcknowledgePass %1").arg(no)), 3000);
         }
         QVERIFY2(c[1]->cagrilar().count(QStringLiteral("OpenDoor 1 7")) == 2
@@ -323,7 +323,7 @@ private Q_SLOTS:
         s().exec(QStringLiteral("update gun_detay set giris_sayisi=2")); // the copy does not know yet
 
         m_sunucu.dondur();
-        Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), 7);
+        Q_EMIT c[1]->OnNumberedPass(c[1], QStringLiteral("504"), 7, okuma());
         QTRY_VERIFY(c[1]->cagrilar().contains(QStringLiteral("AcknowledgePass 7")));
         QVERIFY(p->hakem()->cevrimdisi());
         QVERIFY(!c[1]->cagrilar().contains(QStringLiteral("OpenDoor 1 7")));

@@ -290,6 +290,79 @@ private Q_SLOTS:
                  QStringLiteral("0/12"));
         bitir(panel);
     }
+
+    // A terminal whose numbering starts again (replaced, reset, a simulator restarted): the
+    // panel has its numbers 1 to 4 recorded, and every pass after the restart is a new one
+    // that its door answers. A pass sent again as it was (its acknowledgement lost) is dropped
+    // once, named in "Log.ini" and in the service output.
+    void yenidenNumaralananCihaz()
+    {
+        PanelOrtami o(m_db);
+        o.kurallar();
+        o.ayarlariYaz(QStringLiteral("[ayarlar]\ntetiksuresi=7\n[terminal]\nkey=%1").arg(QString::fromUtf8(kAnahtar)));
+        const QString logDosyasi = o.db.folder() + QStringLiteral("Log.ini");
+        QFile::remove(logDosyasi);
+        QProcess panel;
+        QByteArray cikti;
+        quint16 port = 0;
+        {
+            SimulatedTerminal eski;
+            eski.setKey(QByteArray(kAnahtar));
+            QVERIFY(eski.start());
+            port = eski.port();
+            o.cihazEkle(1, port);
+            baslat(panel);
+            QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 "), cikti.constData());
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(eski.swipe(QStringLiteral("504")));
+            QTRY_COMPARE_WITH_TIMEOUT(sayi(QStringLiteral("select count(*) from hareketler")), 3, 10000);
+            QTRY_COMPARE(eski.pending(), 0);
+            // The fourth is recorded, its acknowledgement lost: it comes again on the next link.
+            eski.setAcknowledgementsLost(true);
+            QVERIFY(eski.swipe(QStringLiteral("504")));
+            QTRY_COMPARE_WITH_TIMEOUT(sayi(QStringLiteral("select count(*) from hareketler")), 4, 10000);
+            eski.setAcknowledgementsLost(false);
+            QCOMPARE(eski.pending(), 1);
+            eski.setDown(true);
+            QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=2 ", 30000), cikti.constData());
+            eski.setDown(false);
+            QVERIFY2(satirBekle(panel, cikti, "tekrar cihaz=1 kart=\"00504\" gecisno=4\n", 30000), cikti.constData());
+            QTRY_COMPARE(eski.pending(), 0);
+            QCOMPARE(sayi(QStringLiteral("select count(*) from hareketler")), 4);
+            cikti.clear();
+        } // gone, and its numbering with it
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=2 ", 30000), cikti.constData());
+
+        SimulatedTerminal yeni(port);
+        yeni.setKey(QByteArray(kAnahtar));
+        QVERIFY(yeni.start());
+        int sesler = 0;
+        connect(&yeni, &SimulatedTerminal::activity, this, [&](quint16, const QString &ne) {
+            if (ne.startsWith(QStringLiteral("sound ")))
+                ++sesler;
+        });
+        cikti.clear();
+        QVERIFY2(satirBekle(panel, cikti, "durum cihaz=1 durum=1 ", 30000), cikti.constData());
+        // Eleven swipes, numbered 1 to 11 again: each judged, with a verdict at its door.
+        for (int i = 0; i < 11; ++i) {
+            QVERIFY(yeni.swipe(QStringLiteral("504")));
+            QTest::qWait(50);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sayi(QStringLiteral("select count(*) from hareketler")), 15, 20000);
+        QTRY_COMPARE(yeni.pending(), 0);
+        QTRY_COMPARE(sesler, 11);
+        cikti += panel.readAllStandardOutput();
+        QCOMPARE(cikti.count("karar cihaz=1 "), 11);
+        QVERIFY2(!cikti.contains("tekrar "), cikti.constData());
+        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=1")), 15);
+        QCOMPARE(sayi(QStringLiteral("select count(*) from terminal_gecisleri where cihazno=1 and gecisno<=4")), 8);
+        bitir(panel);
+        QFile log(logDosyasi);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString metin = QString::fromUtf8(log.readAll());
+        QCOMPARE(metin.count(QStringLiteral("Tekrar gönderilen geçiş")), 1);
+        QVERIFY2(metin.contains(QStringLiteral("Cihaz=1\nKart=00504\nGecisNo=4\nOkuma=")), qPrintable(metin));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_GecisOnayi)

@@ -251,7 +251,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sahte && sahte->cagrilar().contains(QStringLiteral("SubscribeEvents 1 32767")));
 
         s().exec(QStringLiteral("LOCK TABLES hareketler WRITE"));
-        Q_EMIT sahte->OnNumberedPass(sahte, QStringLiteral("504"), 41);
+        Q_EMIT sahte->OnNumberedPass(sahte, QStringLiteral("504"), 41, okuma());
         QTest::qWait(500);
         QVERIFY(!sahte->cagrilar().contains(QStringLiteral("AcknowledgePass 41")));
         s().exec(QStringLiteral("UNLOCK TABLES"));
@@ -262,7 +262,7 @@ private Q_SLOTS:
         // A frozen server: the door is told no in time, and the terminal keeps the pass
         // until it is recorded, as refused at its door.
         m_sunucu.dondur();
-        Q_EMIT sahte->OnNumberedPass(sahte, QStringLiteral("504"), 42);
+        Q_EMIT sahte->OnNumberedPass(sahte, QStringLiteral("504"), 42, okuma());
         QTRY_VERIFY_WITH_TIMEOUT(sahte->cagrilar().contains(QStringLiteral("WriteScreenLine 2 0   Sistem meşgul")),
                                  10000);
         QTRY_VERIFY(logMetni().contains(QStringLiteral("GecisNo=42\n")));

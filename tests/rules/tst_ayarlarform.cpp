@@ -243,6 +243,16 @@ private Q_SLOTS:
         Tayarlarform &f = ac(QString::fromUtf8(kVeri));
         m_planlama->show();
         QCOMPARE(Tplanlamaform::tarih(m_planlama->tarihinden()), QDate::currentDate());
+        // No weekday chosen: every date would have no limits, and the group would pass freely.
+        m_planlama->tarihinden()->setDate(QDate(2024, 1, 1));
+        m_planlama->tarihine()->setDate(QDate(2024, 1, 2));
+        Messages::takeShown();
+        QTest::mouseClick(m_planlama->islembaslat(), Qt::LeftButton);
+        const QStringList kutular = Messages::takeShown();
+        QVERIFY2(kutular.size() == 1 && kutular.first().startsWith(QStringLiteral("Hiçbir güne gün tipi seçilmedi")),
+                 qPrintable(kutular.join(u'|')));
+        QVERIFY(m_planlama->isVisible());
+        QCOMPARE(plan(), QStringLiteral("1:2024-01-01:1,1:2024-01-02:1,2:2024-01-01:2"));
         m_planlama->gun(0)->setCurrentIndex(2); // Monday: Cumartesi
         m_planlama->tarihinden()->setTarih(QDate(2024, 1, 1));
         m_planlama->tarihine()->setTarih(QDate(2024, 1, 2));

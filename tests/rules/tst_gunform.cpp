@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 // The day types window with its windows, and the breaks window.
@@ -27,7 +28,7 @@ private:
         = "insert into gun (id, aciklama) values (1, 'Hafta İçi'), (2, 'Cumartesi');"
           "insert into gun_detay (gun_id, tip, basla, bitis, sure, giris_sayisi) values "
           "(1, 1, '08:00', '10:00', '00:00', 2), (1, 2, '10:00', '12:00', '00:15', 0), "
-          "(1, 1, '11:00', '09:00', '00:00', 1), (2, 1, '08:00', '12:00', '00:00', 3);"
+          "(1, 1, '23:00', '05:00', '00:00', 1), (2, 1, '08:00', '12:00', '00:00', 3);"
           "insert into mola (gun_id, basla, bitis) values (1, '09:00', '09:15'), (1, '13:00', '13:30');"
           "insert into plan (grup_id, tarih, gun_id) values (1, '2024-01-01', 1)";
 
@@ -216,8 +217,8 @@ private Q_SLOTS:
                  kayit);
     }
 
-    // Odd rules are stored, and marked: a window that starts after its end, windows
-    // that overlap, a break in no window.
+    // Odd rules are stored, and marked: a window past midnight written elsewhere (the window
+    // splits one), windows that overlap, a break in no window.
     void oddRulesMarked()
     {
         Tgunform &f = ac();
@@ -232,6 +233,58 @@ private Q_SLOTS:
         QCOMPARE(marks(p),
                  (QStringList{KuralDenetimi::kCakisma, KuralDenetimi::kCakisma, KuralDenetimi::kTersPencere}));
         QVERIFY(!p->uyariSatiri()->isHidden());
+    }
+
+    // A window past midnight is not stored as one row: "Kaydet" offers its two rows, saying
+    // what they allow; declined, nothing is stored and the edit stays; accepted, the two rows
+    // are stored with the window's kind and allowance.
+    void nightWindowSplit()
+    {
+        Tgunform &f = ac();
+        KuralListesi *p = f.pencereler();
+        DataSet *ds = p->dataSet();
+        p->komutlar()->yeni()->trigger();
+        const int row = ds->currentRow();
+        const auto yaz = [&](const char *c, const QVariant &v) {
+            p->sutunlar()->setData(p->sutunlar()->index(row, ds->fieldIndex(QString::fromLatin1(c))), v);
+        };
+        yaz("tip", 1);
+        yaz("basla", QTime(22, 0));
+        yaz("bitis", QTime(6, 0));
+        yaz("sure", QTime(0, 0));
+        yaz("giris_sayisi", 2);
+        QToolButton *kaydet = nullptr;
+        for (QToolButton *b : p->findChildren<QToolButton *>()) {
+            if (b->defaultAction() == p->kaydet())
+                kaydet = b;
+        }
+        QVERIFY(kaydet);
+        const QString gece = QStringLiteral("select group_concat(concat_ws('/', basla, bitis, tip, sure, giris_sayisi) "
+                                            "order by basla) from gun_detay where gun_id=1 and (basla='22:00:00' or "
+                                            "basla='00:00:00')");
+
+        Messages::queueAnswer(QMessageBox::No);
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        QStringList kutular = Messages::takeShown();
+        QCOMPARE(kutular.size(), 2);
+        QVERIFY2(kutular[0].contains(QStringLiteral("İki satıra bölünsün mü: 22:00–23:59 ve 00:00–06:00?"))
+                     && kutular[0].contains(QStringLiteral("Her satır ayrı ayrı 2 girişe izin verir: gece boyunca 4 "
+                                                           "giriş kullanılabilir")),
+                 qPrintable(kutular[0]));
+        QCOMPARE(kutular[1], KuralDenetimi::kGeceReddi);
+        QCOMPARE(m_o.s().select(gece).value(0, 0).toString(), QString());
+        QVERIFY(p->kaydet()->isEnabled());
+
+        Messages::queueAnswer(QMessageBox::Yes);
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        kutular = Messages::takeShown();
+        QCOMPARE(kutular.size(), 1);
+        QCOMPARE(m_o.s().select(gece).value(0, 0).toString(),
+                 QStringLiteral("00:00:00/06:00:00/1/00:00:00/2,22:00:00/23:59:59/1/00:00:00/2"));
+        QVERIFY(!p->kaydet()->isEnabled());
+        // The fixture's 23:00–05:00, judged as its two parts, overlaps both.
+        QCOMPARE(marks(p), (QStringList{QString(), QString(), KuralDenetimi::kTersPencere + "; " + KuralDenetimi::kCakisma,
+                                        KuralDenetimi::kCakisma, KuralDenetimi::kCakisma}));
     }
 
     // Another day type shows its own windows and breaks.
