@@ -244,8 +244,8 @@ private Q_SLOTS:
         m_planlama->show();
         QCOMPARE(Tplanlamaform::tarih(m_planlama->tarihinden()), QDate::currentDate());
         // No weekday chosen: every date would have no limits, and the group would pass freely.
-        m_planlama->tarihinden()->setDate(QDate(2024, 1, 1));
-        m_planlama->tarihine()->setDate(QDate(2024, 1, 2));
+        m_planlama->tarihinden()->setTarih(QDate(2024, 1, 1));
+        m_planlama->tarihine()->setTarih(QDate(2024, 1, 2));
         Messages::takeShown();
         QTest::mouseClick(m_planlama->islembaslat(), Qt::LeftButton);
         const QStringList kutular = Messages::takeShown();
