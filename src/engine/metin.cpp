@@ -1,5 +1,6 @@
 #include "metin.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -43,6 +44,12 @@ QString kartnoBicimi(const QString &yazilan)
     }
     const qsizetype genislik = t.size() <= 5 ? 5 : 10;
     return QString(genislik - t.size(), QLatin1Char('0')) + t;
+}
+
+QString kartnoSifirsiz(const QString &kartno)
+{
+    static const QRegularExpression sifirlar(QStringLiteral("^0+(?=[0-9]+$)"));
+    return QString(kartno).remove(sifirlar);
 }
 
 QString hextodec(const QString &hexText, const QString &padText, int width)

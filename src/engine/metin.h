@@ -26,6 +26,9 @@ QString kartMetni(const QString &enrollNumber);
 // network terminal sends more than five); ten digits or more, and any text that is
 // not all digits, stay as typed. Blanks around the text are dropped.
 QString kartnoBicimi(const QString &yazilan);
+// A card number as printed: without the zeros that pad an all-digit number ("00140"
+// gives "140"); how payroll and the clerk may write a card stored as the terminals send it.
+QString kartnoSifirsiz(const QString &kartno);
 
 // A hexadecimal card code (only its last 10 characters are read; characters other
 // than hexadecimal digits count as 0) as decimal text of exactly `width` (1 to 20)

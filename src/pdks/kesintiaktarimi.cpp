@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -167,8 +166,7 @@ AktarimPlani aktarimiHazirla(SqlSession &sorvani, SqlSession &pdks, const Aktari
         kartnolar << k.kartno;
         // Payroll may write the number as printed ("104") where the card here keeps the
         // terminals' form ("00104").
-        static const QRegularExpression sifirlar(QStringLiteral("^0+(?=[0-9]+$)"));
-        if (const QString kisa = QString(k.kartno).remove(sifirlar); kisa != k.kartno)
+        if (const QString kisa = kartnoSifirsiz(k.kartno); kisa != k.kartno)
             kartnolar << kisa;
     }
     if (kartnolar.isEmpty())

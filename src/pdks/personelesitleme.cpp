@@ -6,8 +6,6 @@
 #include "sqlliteral.h"
 #include "sqlsession.h"
 
-#include <QRegularExpression>
-
 void personelleriEsitle(SqlSession &sorvani, SqlSession &pdks, EsitlemeSonucu &sonuc,
                         const std::function<void(int, int)> &ilerleme)
 {
@@ -31,15 +29,14 @@ void personelleriEsitle(SqlSession &sorvani, SqlSession &pdks, EsitlemeSonucu &s
         // The card is stored as the terminals send its number; a card stored before as
         // PDKS writes it, or without its leading zeros, is the same card.
         const QString kartno = kartnoBicimi(kart.kartno);
-        QStringList bicimler{kartno, kart.kartno,
-                             QString(kartno).remove(QRegularExpression(QStringLiteral("^0+(?=[0-9]+$)")))};
+        QStringList bicimler{kartno, kart.kartno, kartnoSifirsiz(kartno)};
         bicimler.removeDuplicates();
         const qint64 eklenen = sorvani.execAffected(
             QStringLiteral("insert into personel_kartlari (kartno, adi, soyadi) select %1, %2, %3 from dual "
                            "where not exists (select 1 from personel_kartlari where kartno in %4)")
                 .arg(sql::quote(kartno), sql::quote(kart.adi), sql::quote(kart.soyadi), sql::valueList(bicimler)));
         if (eklenen > 0)
-            sonuc.eklenenler << kart;
+            sonuc.eklenenler << PdksKarti{kartno, kart.adi, kart.soyadi}; // as the card now holds it
         if (ilerleme)
             ilerleme(i + 1, kartlar.size());
     }

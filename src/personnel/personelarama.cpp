@@ -1,5 +1,7 @@
 #include "personelarama.h"
 
+#include "metin.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -21,11 +23,10 @@ SatirFiltresi::Kosul personelAramaKosulu(const QString &metin, const QList<int> 
     const QRegularExpression re(desen, QRegularExpression::DotMatchesEverythingOption);
     // Card numbers are stored with the leading zeros the terminals send ("00140"); the
     // clerk finds them as printed ("140") as well.
-    static const QRegularExpression sifirlar(QStringLiteral("^0+(?=\\d+$)"));
     return [re, sutunlar](const QAbstractItemModel &m, int satir) {
         for (int sutun : sutunlar) {
             const QString deger = turkce.toLower(m.index(satir, sutun).data().toString());
-            if (re.match(deger).hasMatch() || re.match(QString(deger).remove(sifirlar)).hasMatch())
+            if (re.match(deger).hasMatch() || re.match(kartnoSifirsiz(deger)).hasMatch())
                 return true;
         }
         return false;

@@ -39,13 +39,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
         QTest::newRow("the missing cards, with payroll's names")
             << QStringList{"100:Yusuf:Korkmaz", "101:Başka:Ad", "102:Melek:Tekin"} << QStringList{"101"}
-            << QStringList{"100", "102"}
+            << QStringList{"00100", "00102"}
             << QStringList{"00100 Yusuf Korkmaz - -", "00102 Melek Tekin - -", "101 Ad Soyad 1 60.00000"};
         // Stored as the terminals send the number; a card already here in either form
         // is the same card.
         QTest::newRow("card number in the terminals' form")
             << QStringList{"140:Can:Ak", "00101:A:B", "1234567:E:F", "K-7:G:H"} << QStringList{"00140", "101"}
-            << QStringList{"1234567", "K-7"}
+            << QStringList{"0001234567", "K-7"}
             << QStringList{"0001234567 E F - -", "00140 Ad Soyad 1 60.00000", "101 Ad Soyad 1 60.00000", "K-7 G H - -"};
         QTest::newRow("nothing to add") << QStringList{"101:A:B"} << QStringList{"101"} << QStringList{}
                                         << QStringList{"101 Ad Soyad 1 60.00000"};
@@ -54,7 +54,7 @@ private Q_SLOTS:
         // The card-number key takes "ab" and "AB" for one card: not a new card, and no
         // refused insert ending the run.
         QTest::newRow("same number in other letters")
-            << QStringList{"ab:A:B", "103:C:D"} << QStringList{"AB"} << QStringList{"103"}
+            << QStringList{"ab:A:B", "103:C:D"} << QStringList{"AB"} << QStringList{"00103"}
             << QStringList{"00103 C D - -", "AB Ad Soyad 1 60.00000"};
     }
     void synchronise()
