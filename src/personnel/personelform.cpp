@@ -10,6 +10,7 @@
 #include "grupgecmisi.h"
 #include "kodtablosu.h"
 #include "kurallistesi.h"
+#include "kuralsatirlari.h"
 #include "listcommands.h"
 #include "messages.h"
 #include "metin.h"
@@ -296,6 +297,8 @@ Tpersonelform::Tpersonelform(Tdatalar &datalar, QWidget *parent)
         tipler << s.metin;
     tamGoster(ozGrid, ozel->fieldIndex(QStringLiteral("tip")), tipler, 36);
     Grid::followCurrentRow(ozGrid, ozel);
+    // The engine holds a permission on its own date only, so one past midnight would never hold.
+    ozel->setBeforePost([ozel] { geceIzniniReddet(ozel); });
     auto *ozKomutlar = new ListCommands(ozel, ozSayfa);
     ozKomutlar->setDeleteQuestion(QStringLiteral("Kayıt silinsin mi?"));
     auto *ol = new QVBoxLayout(ozSayfa);

@@ -68,6 +68,20 @@ QStringList molalar(const QList<Aralik> &m, const QList<Aralik> &p)
     return out;
 }
 
+QString geceIzniReddi(const Aralik &izin, const QDate &tarih)
+{
+    const auto gun = [](const QDate &d, const QString &yoksa) {
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" tarihinde") : yoksa;
+    };
+    const QString saatler = QStringLiteral("%1–%2").arg(saatMetni(izin.basla), saatMetni(izin.bitis));
+    return QStringLiteral("%1%2 özel izni kaydedilmedi: bitişi başlangıcından önce.\n\n"
+                          "Bir özel izin yalnızca kendi tarihinde geçerlidir. Gece süren bir izni iki satır olarak "
+                          "girin: %3 %4–23:59 ve %5 00:00–%6.")
+        .arg(tarih.isValid() ? tarih.toString(QStringLiteral("dd.MM.yyyy 'tarihli' ")) : QString(), saatler,
+             gun(tarih, QStringLiteral("izin tarihinde")), saatMetni(izin.basla),
+             gun(tarih.addDays(1), QStringLiteral("ertesi tarihte")), saatMetni(izin.bitis));
+}
+
 QString geceBolmeSorusu(const Aralik &pencere, int tip, int sure, int girisSayisi)
 {
     const QVector<Aralik> iki = geceParcalari(pencere);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,10 @@ inline bool geceyiGeciyor(const Aralik &pencere)
 {
     return pencere.basla > pencere.bitis;
 }
+// A personal permission holds on its own date only, from its start to its end: one past
+// midnight never holds. What refuses to store it, saying how such a night is entered: as two
+// rows, one to 23:59 on its date and one from 00:00 on the next date.
+QString geceIzniReddi(const Aralik &izin, const QDate &tarih);
 // The question that offers to split such a window into its two rows, saying what the split
 // does to the allowance of its kind (`tip` 1: `girisSayisi` entries; else `sure` minutes).
 QString geceBolmeSorusu(const Aralik &pencere, int tip, int sure, int girisSayisi);

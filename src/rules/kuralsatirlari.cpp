@@ -1,6 +1,7 @@
 #include "kuralsatirlari.h"
 
 #include "dataset.h"
+#include "dberror.h"
 #include "zaman.h"
 
 QList<Aralik> sureler(const DataSet *ds)
@@ -54,4 +55,14 @@ QString geceBolmeSorusu(DataSet *ds, int row)
     };
     return KuralDenetimi::geceBolmeSorusu(sureler(ds).at(row), deger("tip").toInt(), dakika(deger("sure")),
                                           deger("giris_sayisi").toInt());
+}
+
+void geceIzniniReddet(DataSet *ds)
+{
+    const QList<int> satirlar = geceyiGecenler(ds);
+    if (satirlar.isEmpty())
+        return;
+    const int row = satirlar.first();
+    const QDate tarih = ds->data(ds->index(row, ds->fieldIndex(QStringLiteral("tarih"))), Qt::EditRole).toDate();
+    throw DbError(0, KuralDenetimi::geceIzniReddi(sureler(ds).at(row), tarih));
 }

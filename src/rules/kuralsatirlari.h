@@ -16,3 +16,7 @@ QList<int> geceyiGecenler(DataSet *pencereler);
 void geceyiBol(DataSet *pencereler, int row);
 // The question that offers the split of that row.
 QString geceBolmeSorusu(DataSet *pencereler, int row);
+
+// Refuses (DbError, the edits kept) a new or changed row of a personal permissions data set
+// that runs past midnight: it would never hold.
+void geceIzniniReddet(DataSet *izinler);

@@ -483,6 +483,54 @@ private Q_SLOTS:
         QCOMPARE(kayitli("tip"), QStringLiteral("1"));
     }
 
+    // A permission holds on its own date only, so one whose end is before its start would
+    // never hold: "Kaydet" refuses it, saying how a night is entered, and keeps the edit so
+    // that it can be put right.
+    void geceIzniReddedilir()
+    {
+        auto d = baslat();
+        Tpersonelform f(*d);
+        f.setWindowModality(Qt::ApplicationModal);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.sekmeler()->setCurrentIndex(2);
+        DataSet *ozel = d->ozeltable();
+        ozel->setCurrentRow(1); // id 20, 03.03.2026 08:30–12:15
+        QTableView *g = ozelIzinler(f);
+        QToolButton *kaydet = nullptr;
+        for (QToolButton *b : f.sekmeler()->widget(2)->findChildren<QToolButton *>()) {
+            if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Kaydet"))
+                kaydet = b;
+        }
+        QVERIFY(kaydet);
+        const auto yaz = [&](const char *sutun, const QString &saat) {
+            auto *edit = qobject_cast<QDateTimeEdit *>(duzenleyici(g, sutun, ozel));
+            QVERIFY(edit);
+            edit->setSelectedSection(edit->sectionAt(0)); // as the grid opens it
+            QTest::keyClicks(edit, saat);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCoreApplication::processEvents(); // Enter commits and closes the editor after the key
+        };
+        yaz("basla", QStringLiteral("22:00"));
+        yaz("bitis", QStringLiteral("06:00"));
+        Messages::queueAnswer(QMessageBox::Ok);
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        QCOMPARE(Messages::takeShown(),
+                 QStringList{QStringLiteral(
+                     "03.03.2026 tarihli 22:00–06:00 özel izni kaydedilmedi: bitişi başlangıcından önce.\n\n"
+                     "Bir özel izin yalnızca kendi tarihinde geçerlidir. Gece süren bir izni iki satır olarak "
+                     "girin: 03.03.2026 tarihinde 22:00–23:59 ve 04.03.2026 tarihinde 00:00–06:00.")});
+        QCOMPARE(kayitli("basla") + " " + kayitli("bitis"), QStringLiteral("08:30:00 12:15:00"));
+        QVERIFY(kaydet->isEnabled());
+        QCOMPARE(gosterilen(g, 1).mid(2, 2), (QStringList{"22:00", "06:00"}));
+
+        yaz("bitis", QStringLiteral("23:59"));
+        QTest::mouseClick(kaydet, Qt::LeftButton);
+        QCOMPARE(Messages::takeShown(), QStringList());
+        QCOMPARE(kayitli("basla") + " " + kayitli("bitis"), QStringLiteral("22:00:00 23:59:00"));
+        QVERIFY(!ozel->hasPendingChanges());
+    }
+
     // A date or a time typed into its cell is stored as that value: times in hours and
     // minutes, with no seconds. The time editor moves on by itself when a part is full;
     // a date is typed as it is written, with or without dots. A date that does not exist
