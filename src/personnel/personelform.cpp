@@ -8,12 +8,12 @@
 #include "grid.h"
 #include "gridsutunlari.h"
 #include "grupgecmisi.h"
+#include "kartnumarasi.h"
 #include "kodtablosu.h"
 #include "kurallistesi.h"
 #include "kuralsatirlari.h"
 #include "listcommands.h"
 #include "messages.h"
-#include "metin.h"
 #include "personelarama.h"
 #include "personelarsivi.h"
 #include "recordnavigator.h"
@@ -448,24 +448,8 @@ void Tpersonelform::kaydet()
         m_grup->setFocus();
         return;
     }
-    // A card number is stored as the terminals send it, so that a pass finds it: the
-    // number typed, and the one of a card stored short before, when the card is saved.
+    kartNumaralariniBicimle(*m_kartlar);
     const int kartno = m_kartlar->fieldIndex(QStringLiteral("kartno"));
-    const auto degisti = [this](int r) {
-        for (int c = 0; c < m_kartlar->columnCount(); ++c) {
-            if (m_kartlar->isDirty(m_kartlar->index(r, c)))
-                return true;
-        }
-        return false;
-    };
-    for (int r = 0; r < m_kartlar->rowCount(); ++r) {
-        const QModelIndex i = m_kartlar->index(r, kartno);
-        if (!degisti(r))
-            continue;
-        const QString yazilan = m_kartlar->data(i, Qt::EditRole).toString();
-        if (kartnoBicimi(yazilan) != yazilan)
-            m_kartlar->setData(i, kartnoBicimi(yazilan));
-    }
     // The card stays shown after it is stored, a new one too (its row moves to its
     // place among the card numbers).
     const QString saklanan = m_kartlar->currentValue(QStringLiteral("kartno")).toString();

@@ -1,6 +1,7 @@
 #include "rapor.h"
 
 #include "deductionreport.h"
+#include "sayi.h"
 #include "sqlliteral.h"
 #include "sqlsession.h"
 #include "zaman.h"
@@ -118,9 +119,7 @@ double kurusa(double deger)
 
 QString sadeTutar(double deger)
 {
-    QLocale l = turkce();
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(deger, 'f', 2);
+    return Sayi::yaz(deger, 2, 2);
 }
 
 // A duration for a spreadsheet: a fraction of a day shown as "[h]:mm", so that 37:39

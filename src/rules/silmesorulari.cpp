@@ -66,28 +66,33 @@ QString gun(SqlSession &s, const QVariant &id, const QString &ad)
     return soru(QStringLiteral("\"%1\" gün tipini silmek istediğinizden emin misiniz?").arg(ad), ayrinti);
 }
 
-QString pencere(SqlSession &s, const QVariant &gunId, const QVariant &basla, const QVariant &bitis)
+namespace {
+
+// A window or a break of a day type: `neOlur` says what becomes of the passes in its span
+// on the plan dates that use the day type.
+QString aralikSorusu(SqlSession &s, const QVariant &gunId, const QVariant &basla, const QVariant &bitis,
+                     const QString &silinen, const QString &neOlur)
 {
     const QString aralik = saat(basla) + QStringLiteral("-") + saat(bitis);
     QStringList ayrinti;
     if (const qint64 gunler = planGunleri(s, gunId))
-        ayrinti << QStringLiteral("Bu gün tipini %1 plan günü kullanıyor: bu günlerde %2 arasındaki geçişler sınırsız "
-                                  "serbest olacak.")
+        ayrinti << QStringLiteral("Bu gün tipini %1 plan günü kullanıyor: bu günlerde %2 arasındaki geçişler %3")
                        .arg(gunler)
-                       .arg(aralik);
-    return soru(QStringLiteral("%1 zaman penceresini silmek istediğinizden emin misiniz?").arg(aralik), ayrinti);
+                       .arg(aralik, neOlur);
+    return soru(QStringLiteral("%1 %2 silmek istediğinizden emin misiniz?").arg(aralik, silinen), ayrinti);
+}
+
+} // namespace
+
+QString pencere(SqlSession &s, const QVariant &gunId, const QVariant &basla, const QVariant &bitis)
+{
+    return aralikSorusu(s, gunId, basla, bitis, QStringLiteral("zaman penceresini"),
+                        QStringLiteral("sınırsız serbest olacak."));
 }
 
 QString mola(SqlSession &s, const QVariant &gunId, const QVariant &basla, const QVariant &bitis)
 {
-    const QString aralik = saat(basla) + QStringLiteral("-") + saat(bitis);
-    QStringList ayrinti;
-    if (const qint64 gunler = planGunleri(s, gunId))
-        ayrinti << QStringLiteral("Bu gün tipini %1 plan günü kullanıyor: bu günlerde %2 arasındaki geçişler artık "
-                                  "mola sayılmayacak.")
-                       .arg(gunler)
-                       .arg(aralik);
-    return soru(QStringLiteral("%1 molasını silmek istediğinizden emin misiniz?").arg(aralik), ayrinti);
+    return aralikSorusu(s, gunId, basla, bitis, QStringLiteral("molasını"), QStringLiteral("artık mola sayılmayacak."));
 }
 
 } // namespace SilmeSorusu

@@ -430,10 +430,10 @@ private Q_SLOTS:
     void attacksOnATerminal_data()
     {
         QTest::addColumn<QString>("attack");
-        for (const char *attack : {"request without handshake", "version 1 link", "wrong key",
-                                   "proof wrong in its last byte", "replayed frame", "altered frame",
-                                   "MAC wrong in its last byte", "unsealed frame after the handshake", "frame of another link",
-                                   "the terminal's own frame sent back", "acknowledgement before the handshake"})
+        for (const char *attack :
+             {"request without handshake", "version 1 link", "wrong key", "proof wrong in its last byte",
+              "replayed frame", "altered frame", "MAC wrong in its last byte", "unsealed frame after the handshake",
+              "frame of another link", "the terminal's own frame sent back", "acknowledgement before the handshake"})
             QTest::newRow(attack) << QString::fromLatin1(attack);
     }
     void attacksOnATerminal()
@@ -450,7 +450,8 @@ private Q_SLOTS:
             sent = encode(Message{MessageType::Hello, 1, {Version1, 1}}) + encode(openDoor);
             expectedReplies = encode(reply(1, Status::KeyRequired, Version2));
         } else if (attack == u"wrong key" || attack == u"proof wrong in its last byte") {
-            HostLink link = attack == u"wrong key" ? handshake(terminal, "another key") : handshake(terminal, TheKey, true);
+            HostLink link
+                = attack == u"wrong key" ? handshake(terminal, "another key") : handshake(terminal, TheKey, true);
             QVERIFY(!link.up);
             sent = link.writer.write(openDoor);
         } else if (attack == u"acknowledgement before the handshake") {

@@ -126,7 +126,8 @@ private Q_SLOTS:
         QStringList eksik;
         for (const EksikKarti &k : sonuc.eksikler)
             eksik << k.kartno + QLatin1Char(' ') + k.eksikler;
-        QCOMPARE(eksik, (QStringList{"00100 grubu yok, saatlik ücreti yok", "201 saatlik ücreti yok", "202 grubu yok"}));
+        QCOMPARE(eksik,
+                 (QStringList{"00100 grubu yok, saatlik ücreti yok", "201 saatlik ücreti yok", "202 grubu yok"}));
 
         m_db->session().exec(QStringLiteral("update personel_kartlari set hesap_kod=1, saatucreti_1=50 where "
                                             "kartno in ('00100', '201', '202')"));
