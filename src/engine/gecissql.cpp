@@ -60,10 +60,15 @@ QString plan(int grup, const QString &tarih)
 
 QString pencere(int gun, const QString &saat)
 {
-    // Also a window that runs past midnight (geceParcalari), holding from its start or to its end.
     return QStringLiteral("select id, gun_id, tip, basla, bitis, sure, giris_sayisi from gun_detay where (gun_id=%1) "
-                          "AND ((basla<=%2 AND bitis>=%2) OR (basla>bitis AND (basla<=%2 OR bitis>=%2)))")
-        .arg(quote(gun), quote(saat));
+                          "AND %2")
+        .arg(quote(gun), pencereSaatte(QString(), quote(saat)));
+}
+
+QString pencereSaatte(const QString &onek, const QString &saat)
+{
+    return QStringLiteral("((%1basla<=%2 AND %1bitis>=%2) OR (%1basla>%1bitis AND (%1basla<=%2 OR %1bitis>=%2)))")
+        .arg(onek, saat);
 }
 
 QString ozel(int personel, const QString &saat, const QString &tarih)

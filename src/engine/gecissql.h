@@ -24,6 +24,10 @@ QString kapiDoluSon(const QString &tarih, int kapi);
 QString grup(int grup);
 QString plan(int grup, const QString &tarih);
 QString pencere(int gun, const QString &saat);
+// The condition that a window of `gun_detay` (its columns prefixed by `onek`, e.g. "w.")
+// holds at `saat` (an SQL literal, or "?" bound four times): from its start to its end,
+// or, for one that runs past midnight (geceParcalari), from its start or to its end.
+QString pencereSaatte(const QString &onek, const QString &saat);
 QString ozel(int personel, const QString &saat, const QString &tarih);
 QString mola(int gun);
 

@@ -74,8 +74,8 @@ QString okumaMetni(bool tamKartAyri, bool kapiKontrol)
                              "v.tarih=? and v.giris_izin=1 where p.kartno=?")),
         parca("W", {"w.id", "w.gun_id", "w.tip", "w.basla", "w.bitis", "w.sure", "w.giris_sayisi"},
               planGunu
-                  + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and ((w.basla<=? and w.bitis>=?) or "
-                                   "(w.basla>w.bitis and (w.basla<=? or w.bitis>=?))) where p.kartno=?")),
+                  + QStringLiteral("join gun_detay w on w.gun_id=pl.gun_id and %1 where p.kartno=?")
+                        .arg(GecisSql::pencereSaatte(QStringLiteral("w."), QStringLiteral("?")))),
         parca("M", {"m.id", "m.basla", "m.bitis", "m.gun_id"},
               planGunu + QStringLiteral("join mola m on m.gun_id=pl.gun_id where p.kartno=?")),
         parca("O", {"o.id", "o.personel_id", "o.tip", "o.basla", "o.bitis", "o.sure", "o.giris_sayisi", "o.tarih"},
@@ -123,8 +123,8 @@ SqlStatement OnBilgi::kurallarSql(int gun, int personel, const QString &tarih, c
     SqlStatement st;
     st.text = QStringList{
         parca("W", {"id", "gun_id", "tip", "basla", "bitis", "sure", "giris_sayisi"},
-              QStringLiteral("from gun_detay where (gun_id=?) AND ((basla<=? AND bitis>=?) OR (basla>bitis AND "
-                             "(basla<=? OR bitis>=?)))")),
+              QStringLiteral("from gun_detay where (gun_id=?) AND %1")
+                  .arg(GecisSql::pencereSaatte(QString(), QStringLiteral("?")))),
         parca("M", {"id", "basla", "bitis", "gun_id"}, QStringLiteral("from mola where gun_id=?")),
         parca("O", {"id", "personel_id", "tip", "basla", "bitis", "sure", "giris_sayisi", "tarih"},
               QStringLiteral("from ozel_plan where (personel_id=?) AND (basla<=?) AND (bitis>=?) AND (tarih=?)")),
